@@ -1,0 +1,34 @@
+// Line record framing: a signed 16-bit little-endian length and that many
+// code bytes; the data end at the first length of 0 or below (the writers'
+// end marker is eight 0xFF bytes) or where no full length can be read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fax_file.h"
+
+// The largest length a record can state: a buffer of this size holds any record.
+constexpr size_t kMaxRecordLength = 32767;
+
+enum class RecordStatus {
+    record,   // a record was read into the buffer
+    end,      // the line records have ended
+    tooLong,  // the stated length exceeds the buffer; nothing was read past the length
+};
+
+struct RecordRead {
+    RecordStatus status = RecordStatus::end;
+    size_t size = 0;  // code bytes read: the stated length, or fewer at the end of the file
+};
+
+// Reads the next record into buffer. A record whose stated length reaches
+// past the end of the file delivers the bytes that exist.
+RecordRead readLineRecord(FaxFile& file, std::span<uint8_t> buffer);
+
+// Writes the length and the code bytes as one record; false on a short write.
+bool writeLineRecord(FaxFile& file, std::span<const uint8_t> codes);
+
+// Writes the eight 0xFF bytes that close the line records.
+bool writeEndMarker(FaxFile& file);

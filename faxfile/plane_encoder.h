@@ -1,0 +1,15 @@
+// The version 3.3 plane encoder: one bit plane of a row of levels becomes
+// short runs, long runs and six-pixel literal groups.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// An encoded plane of width pixels never takes more bytes than this.
+constexpr size_t maxEncodedPlaneSize(size_t width) { return (width + 5) / 6; }
+
+// Encodes bit plane of every level in row into out and returns the number of
+// code bytes. out must hold maxEncodedPlaneSize(row.size()) bytes; when it is
+// smaller nothing is written and the result is 0.
+size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out);

@@ -1,0 +1,31 @@
+// The eight numbers torva keeps between runs, in "TORVA.CFG" beside the
+// program: the hardware settings of the PC and the transmit parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HardwareSettings {
+    int32_t timerClock = 1193182;  // what the program believes the timer's input clock to be
+    uint16_t modemPort = 0;        // printer port of the D/A modem; 0 = PC speaker
+    uint16_t pttPort = 0;          // serial port keying the transmitter; 0 = none
+};
+
+struct TransmitParameters {
+    uint16_t aptStart = 200;
+    uint16_t aptStop = 300;
+    uint16_t linesPerMinute = 120;
+    uint16_t whiteFrequency = 2300;
+    uint16_t frequencySwing = 600;  // white minus black frequency
+};
+
+constexpr const char* kSettingsFileName = "TORVA.CFG";
+constexpr size_t kSettingsFileSize = 18;
+
+// Loads the file from directory; each field outside its range, or a file
+// that is missing or short, gives that field's default.
+void loadSettings(const std::string& directory, HardwareSettings& hardware,
+                  TransmitParameters& transmit);
+// Writes the 18 bytes; false when the file cannot be written in full.
+bool saveSettings(const std::string& directory, const HardwareSettings& hardware,
+                  const TransmitParameters& transmit);

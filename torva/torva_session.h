@@ -1,0 +1,31 @@
+// TorvaSession: the program-wide records of torva, handed to the commands
+// instead of living in globals so that tests can run a whole session on a
+// simulated PC and a scripted keyboard.
+#pragma once
+
+#include <string>
+
+#include "console/settings.h"
+#include "console/text_console.h"
+#include "console/text_windows.h"
+#include "engine/pc_hardware.h"
+#include "fax_file.h"
+#include "fax_header.h"
+
+struct TorvaSession {
+    PcHardware& hardware;
+    TextConsole& console;
+    WindowStack& windows;
+
+    HardwareSettings hardwareSettings;
+    TransmitParameters transmitParameters;
+    int timerSpeed = 0;  // the measured timer figure shown on the main screen
+
+    // The chosen picture: currentPictureFile is 0 while pictureFile is open
+    // and usable, otherwise the negative code of why not (none chosen yet: -6).
+    int currentPictureFile = messageChooseFileFirst;
+    FaxFile pictureFile;
+    FaxFileInfo pictureInfo;
+
+    std::string programDirectory;  // where TORVA.CFG lives
+};
