@@ -27,7 +27,9 @@ struct RecordRead {
 // past the end of the file delivers the bytes that exist.
 RecordRead readLineRecord(FaxFile& file, std::span<uint8_t> buffer);
 
-// Writes the length and the code bytes as one record; false on a short write.
+// Writes the length and the code bytes as one record; false on a short
+// write, and for an empty or over-long code stream (a length of 0 would end
+// the records).
 bool writeLineRecord(FaxFile& file, std::span<const uint8_t> codes);
 
 // Writes the eight 0xFF bytes that close the line records.
