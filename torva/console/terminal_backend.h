@@ -1,0 +1,73 @@
+// TerminalBackend: shows a TextConsole on the Linux terminal (ncursesw) and
+// supplies its keys.
+//
+// Cells are drawn with their code page 437 glyphs in Unicode, in the 16
+// foreground and 8 background colours of their attribute (bright colours
+// through a 16-colour terminal, else bold); the cursor stands where the
+// console's cursor is. The screen is redrawn whenever the console changed
+// and a key is asked for (readKey, keyWaiting) or refresh() is called, and
+// in full after the terminal was resized. A terminal smaller than 80 x 25
+// shows a request to enlarge it instead, and keys wait until it is large
+// enough.
+//
+// Keys become the PC's codes: Enter 13, Backspace 8 (whatever the terminal
+// sends for it), Esc 27, typed characters from UTF-8 to code page 437, and
+// the cursor block and function keys as an extended key, 0 then the scan
+// code (Up 72, PgUp 73, Left 75, Right 77, Down 80, PgDn 81, Home 71, End 79,
+// Ins 82, Del 83, F1..F10 59..68).
+//
+// The terminal is restored by stop() or the destructor, and on every other
+// way out through the shutdown path (signals, an escaping exception), for
+// which start() registers an action that is safe in a signal handler.
+// One backend at a time: ncurses has one screen per process.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "key_source.h"
+#include "text_console.h"
+
+class TerminalBackend final : public KeySource {
+public:
+    enum StartResult : int {
+        started = 0,
+        notATerminal = -1,      // standard input or output is not a terminal
+        terminalUnusable = -2,  // the terminal type is unknown or cannot be set up
+        alreadyStarted = -3,    // another backend holds the terminal
+    };
+
+    explicit TerminalBackend(const TextConsole& console);
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    // Takes over the terminal on standard input and output.
+    int start();
+    // Gives the terminal back as it was; start() may be called again.
+    void stop();
+    // Draws the console now if it changed since the last drawing.
+    void refresh();
+
+    int readKey() override;
+    bool keyWaiting() override;
+    void bell() override;
+
+private:
+    // Reads one key from the terminal into pending_; false when none came
+    // (only possible when not blocking).
+    bool fetchKey(bool blocking);
+    void queueKey(int curses, bool isFunctionKey);
+    void handleResize();
+    bool largeEnough() const;
+    void draw();
+    void drawEnlargeRequest();
+    void setUpColours();
+
+    const TextConsole& console_;
+    std::deque<int> pending_;
+    bool active_ = false;
+    bool drawnOnce_ = false;
+    uint64_t drawnChange_ = 0;
+    int colourScheme_ = 0;
+};
