@@ -1,0 +1,30 @@
+// Fuzz target: arbitrary rows of levels through encodePlane for every plane
+// and back through the decoder must give the same levels.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "line_codec.h"
+#include "plane_encoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    static constexpr PixelMode modes[] = {pixelModeBlackWhite, pixelMode16Greys, pixelMode64Greys};
+    const PixelMode mode = modes[data[0] % 3];
+    const uint8_t mask = static_cast<uint8_t>((1 << (mode + 1)) - 1);
+    std::vector<uint8_t> row(data + 1, data + size);
+    // Few distinct levels make long runs likely, as in real pictures.
+    for (uint8_t& level : row) level = (data[0] & 0x80) ? (level < 128 ? 0 : mask) : level & mask;
+
+    FaxFileInfo info;
+    info.version33 = true;
+    info.pixelMode = mode;
+    std::vector<uint8_t> codes(maxEncodedPlaneSize(row.size())), line(row.size(), 0xA5);
+    for (int plane = mode; plane >= 0; --plane) {
+        size_t written = encodePlane(row, plane, codes);
+        if (written > codes.size()) std::abort();
+        decodeRecord(std::span(codes).first(written), info, LineOutput::pixelValues, plane, line);
+    }
+    if (line != row) std::abort();
+    return 0;
+}
