@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "line_record.h"
+
+// The eight-byte lane arithmetic below keeps the leftmost pixel in the
+// lowest byte of a word.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -38,26 +43,42 @@ inline uint64_t addLanes(uint64_t a, uint64_t b) {
     return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
 }
 
-// Puts a literal group's six weighted pixels at x, cut at the line end.
-inline void putLiteral(uint8_t* line, size_t x, size_t width, uint64_t weighted, bool firstPlane) {
-    size_t count = std::min<size_t>(6, width - x);
-    uint64_t current = 0;
-    if (!firstPlane) {
-        std::memcpy(&current, line + x, count);
-        weighted = addLanes(current, weighted);
-    }
-    std::memcpy(line + x, &weighted, count);
+inline uint64_t load6(const uint8_t* pixels) {
+    uint32_t low;
+    uint16_t high;
+    std::memcpy(&low, pixels, 4);
+    std::memcpy(&high, pixels + 4, 2);
+    return low | uint64_t{high} << 32;
 }
 
-void decodeVersion33(std::span<const uint8_t> codes, uint8_t weight, bool firstPlane,
-                     std::span<uint8_t> line) {
+inline void store6(uint8_t* pixels, uint64_t lanes) {
+    const auto low = static_cast<uint32_t>(lanes);
+    const auto high = static_cast<uint16_t>(lanes >> 32);
+    std::memcpy(pixels, &low, 4);
+    std::memcpy(pixels + 4, &high, 2);
+}
+
+// The first plane of a line sets the pixels it reaches, later planes add;
+// the two are separate instances so that the inner loop does not test it.
+template <bool firstPlane>
+void decodeVersion33(std::span<const uint8_t> codes, uint8_t weight, std::span<uint8_t> line) {
     uint8_t* out = line.data();
     const size_t width = line.size();
     size_t x = 0;
     for (size_t i = 0; i < codes.size() && x < width; ++i) {
         const uint8_t code = codes[i];
-        if ((code & 0x60) == 0x60) {
-            putLiteral(out, x, width, kLiteralBits[code] * weight, firstPlane);
+        if (__builtin_expect((code & 0x60) == 0x60, 1)) {
+            const uint64_t value = kLiteralBits[code] * weight;
+            if (x + 6 <= width) {
+                // Six lanes as a 4-byte and a 2-byte access: no access
+                // overlaps the previous group's, so stores forward cleanly.
+                store6(out + x, firstPlane ? value : addLanes(load6(out + x), value));
+            } else {
+                for (size_t k = 0; x + k < width && k < 6; ++k) {
+                    const auto pixel = static_cast<uint8_t>(value >> (8 * k));
+                    out[x + k] = firstPlane ? pixel : static_cast<uint8_t>(out[x + k] + pixel);
+                }
+            }
             x += 6;
             continue;
         }
@@ -127,7 +148,9 @@ void decodeRecord(std::span<const uint8_t> codes, const FaxFileInfo& info, LineO
         return;
     }
     if (plane < 0 || plane > info.pixelMode) return;
-    decodeVersion33(codes, static_cast<uint8_t>(scale << plane), plane == info.pixelMode, line);
+    const auto weight = static_cast<uint8_t>(scale << plane);
+    if (plane == info.pixelMode) decodeVersion33<true>(codes, weight, line);
+    else decodeVersion33<false>(codes, weight, line);
 }
 
 Sample sampleOf(uint8_t pixelValue, PixelMode mode) {

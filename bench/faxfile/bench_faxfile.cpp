@@ -1,0 +1,126 @@
+// Decoding and plane encoding speed of the fax picture file library, in
+// MPixel/s (items processed = pixels of whole lines), on 1600-pixel lines
+// of photo-like content (smooth gradients with noise: mostly literal codes)
+// and chart-like content (white with black lines: mostly runs).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "line_codec.h"
+#include "plane_encoder.h"
+
+namespace {
+
+constexpr size_t kWidth = 1600;
+constexpr int kLines = 64;
+
+enum Content { photo, chart };
+
+std::vector<std::vector<uint8_t>> makeRows(Content content, int bits) {
+    std::mt19937 random(1);
+    const int top = (1 << bits) - 1;
+    std::vector<std::vector<uint8_t>> rows(kLines, std::vector<uint8_t>(kWidth));
+    for (int y = 0; y < kLines; ++y)
+        for (size_t x = 0; x < kWidth; ++x) {
+            int value;
+            if (content == photo)
+                value = static_cast<int>((x + 7 * y) * top / (kWidth + 7 * kLines)) + static_cast<int>(random() % 5) - 2;
+            else
+                value = (x % 200 < 3 || y % 20 == 0) ? 0 : top;
+            rows[y][x] = static_cast<uint8_t>(std::clamp(value, 0, top));
+        }
+    return rows;
+}
+
+// Version 2.5 records: runs of equal value bytes, literals elsewhere.
+std::vector<uint8_t> encodeVersion25(const std::vector<uint8_t>& row) {
+    std::vector<uint8_t> bytes;
+    for (size_t x = 0; x < row.size(); x += 2) bytes.push_back(static_cast<uint8_t>(row[x] | row[x + 1] << 4));
+    std::vector<uint8_t> codes;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63) ++run;
+        if (run >= 3) {
+            codes.push_back(static_cast<uint8_t>(0x80 | run));
+            codes.push_back(bytes[i]);
+            i += run;
+            continue;
+        }
+        size_t literal = std::min<size_t>(127, bytes.size() - i);
+        for (size_t k = 1; k < literal; ++k)
+            if (k + 2 < bytes.size() - i && bytes[i + k] == bytes[i + k + 1] && bytes[i + k] == bytes[i + k + 2]) {
+                literal = k;
+                break;
+            }
+        codes.push_back(static_cast<uint8_t>(literal));
+        codes.insert(codes.end(), bytes.begin() + i, bytes.begin() + i + literal);
+        i += literal;
+    }
+    return codes;
+}
+
+void decodeVersion33(benchmark::State& state, Content content, PixelMode mode) {
+    auto rows = makeRows(content, mode + 1);
+    std::vector<std::vector<uint8_t>> records;
+    for (const auto& row : rows)
+        for (int plane = mode; plane >= 0; --plane) {
+            std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
+            codes.resize(encodePlane(row, plane, codes));
+            records.push_back(std::move(codes));
+        }
+    FaxFileInfo info;
+    info.version33 = true;
+    info.pixelMode = mode;
+    info.pixelsPerLine = kWidth;
+    std::vector<uint8_t> line(kWidth);
+    for (auto _ : state) {
+        size_t r = 0;
+        for (int y = 0; y < kLines; ++y)
+            for (int plane = mode; plane >= 0; --plane)
+                decodeRecord(records[r++], info, LineOutput::samples, plane, line);
+        benchmark::DoNotOptimize(line.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
+void decodeVersion25(benchmark::State& state, Content content, PixelMode mode) {
+    auto rows = makeRows(content, 4);
+    std::vector<std::vector<uint8_t>> records;
+    for (const auto& row : rows) records.push_back(encodeVersion25(row));
+    FaxFileInfo info;
+    info.pixelMode = mode;
+    info.pixelsPerLine = kWidth;
+    std::vector<uint8_t> line(kWidth);
+    for (auto _ : state) {
+        for (const auto& record : records) decodeRecord(record, info, LineOutput::samples, 0, line);
+        benchmark::DoNotOptimize(line.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
+// All planes of every line, as the GIF-to-fax converter encodes them.
+void encodeAllPlanes(benchmark::State& state, Content content, PixelMode mode) {
+    auto rows = makeRows(content, mode + 1);
+    std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
+    for (auto _ : state) {
+        for (const auto& row : rows)
+            for (int plane = mode; plane >= 0; --plane) benchmark::DoNotOptimize(encodePlane(row, plane, codes));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
+BENCHMARK_CAPTURE(decodeVersion33, photo_64greys, photo, pixelMode64Greys);
+BENCHMARK_CAPTURE(decodeVersion33, chart_64greys, chart, pixelMode64Greys);
+BENCHMARK_CAPTURE(decodeVersion33, photo_16greys, photo, pixelMode16Greys);
+BENCHMARK_CAPTURE(decodeVersion33, chart_16greys, chart, pixelMode16Greys);
+BENCHMARK_CAPTURE(decodeVersion25, photo_16greys, photo, pixelMode16Greys);
+BENCHMARK_CAPTURE(decodeVersion25, chart_16greys, chart, pixelMode16Greys);
+BENCHMARK_CAPTURE(decodeVersion25, photo_64greys_flag, photo, pixelMode64Greys);
+BENCHMARK_CAPTURE(encodeAllPlanes, photo_64greys, photo, pixelMode64Greys);
+BENCHMARK_CAPTURE(encodeAllPlanes, chart_64greys, chart, pixelMode64Greys);
+BENCHMARK_CAPTURE(encodeAllPlanes, photo_16greys, photo, pixelMode16Greys);
+
+}  // namespace
