@@ -26,6 +26,7 @@ struct TorvaSession {
     int currentPictureFile = messageChooseFileFirst;
     FaxFile pictureFile;
     FaxFileInfo pictureInfo;
+    std::string pictureFileName;  // the name last chosen, relative to the current directory
 
     std::string programDirectory;  // where TORVA.CFG lives
 };
