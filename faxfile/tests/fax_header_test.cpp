@@ -36,7 +36,7 @@ TEST(OpenFaxFile, refuses_what_is_not_a_fax_picture_file) {
     std::string noEnd = "PIXMORE-FAX comment without its end";
     std::vector<uint8_t> noEndOfText(noEnd.begin(), noEnd.end());
     std::vector<uint8_t> shortHeader = faxHeaderBytes(640, 0x05);
-    shortHeader.resize(shortHeader.size() - 1);
+    shortHeader.pop_back();
     for (const auto& bytes : {wrongCase, shortMagic, noEndOfText, shortHeader}) {
         FaxFileInfo info;
         FaxFile file;
