@@ -1,0 +1,58 @@
+// AudioRenderer: turns the simulated PC's outputs into audio samples.
+//
+// Times are virtual time in input clocks of the timer; sample n falls at the
+// instant n * inputClock / sampleRate. A change made at time t applies to
+// every sample at or after t; samples before t are rendered first.
+//
+// Speaker path: the tone inputClock / divisor, phase-continuous across every
+// divisor change (the phase is carried exactly to the instant of the change),
+// as a sine or as the speaker's square wave (band-limited edges). Speaker
+// off is silence; on and off are ramped over a couple of milliseconds so
+// they do not click. Modem path: the 6-bit D/A level last written to the
+// printer port, held between writes (0 lowest, 63 highest); it is heard while
+// the speaker is off, and nothing is heard before the first write.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class Waveform : uint8_t { sine, square };
+
+class AudioRenderer {
+public:
+    static constexpr uint32_t inputClock = 1193182;
+    // Peak sample value of the tone and of the D/A levels 0 and 63.
+    static constexpr int amplitude = 26000;
+
+    AudioRenderer(unsigned sampleRate, Waveform waveform);
+
+    unsigned sampleRate() const { return sampleRate_; }
+    // Index of the next sample to be rendered.
+    uint64_t nextSample() const { return nextSample_; }
+    // The first virtual time at or after which `sample` is due.
+    uint64_t timeOfSample(uint64_t sample) const;
+
+    // Appends every sample whose instant lies before `time`.
+    void renderUntil(uint64_t time, std::vector<int16_t>& out);
+    // The caller renders until `time` before each change.
+    void setDivisor(uint64_t time, uint32_t divisor);  // 1 to 65536
+    void setSpeaker(uint64_t time, bool sounding);
+    void setLevel(uint64_t time, uint8_t level);  // 0 to 63
+
+private:
+    // Samples from nextSample_ up to (not including) `end`.
+    void renderSamples(uint64_t end, std::vector<int16_t>& out);
+    float toneSample() const;
+    uint64_t phaseStep(uint32_t divisor) const;
+
+    unsigned sampleRate_;
+    Waveform waveform_;
+    uint64_t nextSample_ = 0;
+    uint32_t divisor_ = 65536;
+    uint64_t phase_ = 0;  // at sample nextSample_; 2^64 is one cycle
+    uint64_t step_;       // phase advance per sample
+    float envelope_ = 0;  // 0 silent .. 1 full tone
+    float target_ = 0;
+    float rampStep_;
+    float level_ = 0;  // the held D/A output, already scaled
+};

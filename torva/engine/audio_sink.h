@@ -1,0 +1,24 @@
+// AudioSink: where the rendered audio of the simulated PC goes (a sound
+// device, a WAV file, a WAV stream on standard output). Samples are signed
+// 16-bit mono at the rate the sink was opened with.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Takes the next samples. A sound device blocks here until they fit,
+    // which is what paces the simulated PC against the sound card's clock.
+    // Returns 0, or -1 once the sink has failed (error() says why); a failed
+    // sink takes no more samples but the machine goes on.
+    virtual int write(std::span<const int16_t> samples) = 0;
+    // Completes the output (the WAV sizes, the device's last buffer).
+    virtual void finish() {}
+    // True for a sound device: its blocking write paces virtual time.
+    virtual bool pacesTime() const { return false; }
+    // Empty while all is well, else a one-line description of the failure.
+    virtual std::string error() const { return {}; }
+};

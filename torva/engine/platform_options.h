@@ -1,0 +1,57 @@
+// How torva's platform is realised on this machine, chosen on the command line:
+//
+//   torva [--audio default|DEVICE|FILE.wav|-] [--rate HZ] [--waveform sine|square]
+//         [--ptt DEVICE] [--modem DEVICE] [--realtime]
+//         [--send FILE | --test-signal] [--help] [--version]
+//
+// parsePlatformOptions reads the arguments; buildPlatform opens what they
+// name (the audio target, the transmitter key's serial device, the parallel
+// port of the D/A modem) and builds the simulated PC on top. --send,
+// --test-signal, --help and --version are only recorded for the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio_sink.h"
+#include "ppdev_port.h"
+#include "ptt_serial.h"
+#include "simulated_pc.h"
+
+class KeySource;
+
+struct PlatformOptions {
+    std::string audio = "default";  // "default", a device name, a FILE.wav, or "-" (standard output)
+    unsigned rate = 48000;          // sample rate, 8000 to 192000 Hz
+    Waveform waveform = Waveform::sine;
+    std::string pttDevice;    // empty: the serial device of the pttPort setting
+    std::string modemDevice;  // empty: no real parallel port
+    bool realtime = false;    // pace file or standard-output rendering to the wall clock
+    std::string sendFile;     // --send FILE: send this picture file headless
+    bool testSignal = false;  // --test-signal: send the test signal headless
+    bool help = false;
+    bool version = false;
+};
+
+// argv[1..argc-1]; "--option value" and "--option=value" both work.
+// Returns 0, or -1 with a one-line message in `error` (no usage appended).
+int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& options, std::string& error);
+// The usage text, several lines ending in a newline.
+const char* platformUsage();
+
+// What buildPlatform opened; members stay null when not asked for. The
+// SimulatedPc is started (its machine thread runs if it has one).
+struct Platform {
+    std::unique_ptr<AudioSink> audio;
+    std::unique_ptr<PttSerial> ptt;
+    std::unique_ptr<PpdevPort> modem;
+    std::unique_ptr<SimulatedPc> pc;
+    ~Platform();  // stops the machine and completes the audio, in that order
+};
+
+// Opens the audio target (file or device), the --ptt and --modem devices,
+// and builds the SimulatedPc (keys may be null and set later through
+// SimulatedPc::setKeySource). Returns 0, or -1 with a clear message in
+// `error` that names the alternatives; nothing is left open on failure.
+int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform, std::string& error);

@@ -1,0 +1,45 @@
+// WavFileSink: the rendered audio as a WAV file (16-bit PCM, mono), or as a
+// WAV stream on standard output for "-".
+//
+// The header is written first with the sizes unknown and completed by
+// finish(). If the program ends by a signal the cleanup path completes it
+// (pwrite on the file descriptor, async-signal-safe), so an interrupted
+// transmission still leaves a valid file. Standard output that is a pipe
+// cannot be patched: its sizes stay 0xFFFFFFFF, which players read as "until
+// the end of the stream"; standard output redirected to a regular file is
+// patched like a file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "audio_sink.h"
+
+class WavFileSink final : public AudioSink {
+public:
+    // path "-" is standard output. Returns null with a message in `error` on failure.
+    static std::unique_ptr<WavFileSink> open(const std::string& path, unsigned sampleRate, std::string& error);
+    ~WavFileSink() override;  // finishes the file
+    WavFileSink(const WavFileSink&) = delete;
+    WavFileSink& operator=(const WavFileSink&) = delete;
+
+    int write(std::span<const int16_t> samples) override;
+    void finish() override;
+    std::string error() const override { return error_; }
+
+    static constexpr uint32_t headerSize = 44;
+    static constexpr uint32_t unknownSize = 0xFFFFFFFF;
+
+private:
+    WavFileSink(int fd, bool ownsFd, std::string name);
+
+    int fd_;
+    bool ownsFd_;
+    std::string name_;
+    std::string error_;
+    bool finished_ = false;
+    std::basic_string<unsigned char> bytes_;  // conversion buffer
+};
