@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -66,4 +67,21 @@ public:
     // Screen position of the cursor (1-based), for the backend.
     int screenCursorColumn() const;
     int screenCursorRow() const;
+
+private:
+    Cell& at(int column, int row) { return cells_[(row - 1) * columns + (column - 1)]; }
+    int windowWidth() const { return right_ - left_ + 1; }
+    int windowHeight() const { return bottom_ - top_ + 1; }
+    // Writes codes (already code page 437) with the control codes applied.
+    void writeCodes(const char* codes, size_t length);
+    void lineFeed();
+    void scrollWindow();
+    void changed() { ++changeCount_; }
+
+    std::array<Cell, columns * rows> cells_{};
+    KeySource* keys_;
+    int left_ = 1, top_ = 1, right_ = columns, bottom_ = rows;
+    int cursorX_ = 1, cursorY_ = 1;
+    uint8_t attribute_ = 7;
+    uint64_t changeCount_ = 1;
 };

@@ -1,0 +1,346 @@
+// The ncursesw terminal backend of torva's console.
+//
+// What the terminal needs back on a way out that is not stop() (a signal,
+// an escaping exception) is prepared at start: the terminal modes as found,
+// and the terminal's own sequences that end the full-screen mode. The
+// cleanup action only writes those bytes and sets those modes, which is
+// safe inside a signal handler.
+#define NCURSES_NOMACROS
+#include "terminal_backend.h"
+
+#include <ncursesw/curses.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "cp437.h"
+#include "shutdown.h"
+
+namespace {
+
+struct SavedTerminal {
+    termios modes;
+    bool haveModes;
+    char reset[256];
+    size_t resetLength;
+};
+
+SavedTerminal savedTerminal;
+// True from start() until the terminal has been given back; whoever takes
+// it back first (stop or the cleanup path) restores the terminal.
+std::atomic<bool> terminalTaken{false};
+bool cleanupRegistered = false;
+SCREEN* cursesScreen = nullptr;
+
+void restoreTerminalNow() {
+    if (!terminalTaken.exchange(false)) return;
+    for (size_t done = 0; done < savedTerminal.resetLength;) {
+        const ssize_t n = write(STDOUT_FILENO, savedTerminal.reset + done, savedTerminal.resetLength - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (savedTerminal.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal.modes);
+}
+
+void appendCapability(const char* name) {
+    const char* sequence = tigetstr(name);
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) return;
+    const size_t length = std::strlen(sequence);
+    if (savedTerminal.resetLength + length > sizeof savedTerminal.reset) return;
+    std::memcpy(savedTerminal.reset + savedTerminal.resetLength, sequence, length);
+    savedTerminal.resetLength += length;
+}
+
+void prepareReset() {
+    savedTerminal.resetLength = 0;
+    appendCapability("sgr0");
+    appendCapability("cnorm");
+    appendCapability("rmkx");
+    appendCapability("rmcup");
+    const char* exitFullScreen = tigetstr("rmcup");
+    if (exitFullScreen == nullptr || exitFullScreen == reinterpret_cast<const char*>(-1)) {
+        // Without a separate full-screen page the shell goes on below the picture.
+        std::memcpy(savedTerminal.reset + savedTerminal.resetLength, "\r\n", 2);
+        savedTerminal.resetLength += 2;
+    }
+}
+
+// The key characters that would stop torva (Ctrl-Z) or end it without its
+// cleanup (Ctrl-\) become ordinary keys: a stopped transmitter stays keyed.
+// Ctrl-C still interrupts, through the shutdown path.
+void disableStoppingKeys() {
+    termios modes;
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+}
+
+// The terminal speaks UTF-8 (the Linux terminal's encoding); the character
+// type of the locale must say so for ncursesw to read and write it. Only
+// LC_CTYPE is touched, so number formats elsewhere stay as they are.
+void useUtf8Characters() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+enum ColourScheme { monochrome, eightColours, sixteenColours };
+
+// PC colour numbers (blue 1, green 2, cyan 3, red 4, magenta 5, brown 6,
+// grey 7) to curses colour numbers.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// With eight colours the 64 combinations need pair 0 too: it is made grey
+// on black, and black on black takes the pair number grey on black would have.
+short eightColourPair(int foreground, int background) {
+    const int n = background * 8 + (foreground & 7);
+    return static_cast<short>(n == 7 ? 0 : n == 0 ? 7 : n);
+}
+
+short sixteenColourPair(int foreground, int background) {
+    return static_cast<short>(1 + background * 16 + foreground);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const TextConsole& console) : console_(console) {}
+
+TerminalBackend::~TerminalBackend() { stop(); }
+
+int TerminalBackend::start() {
+    if (active_) return started;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return notATerminal;
+    if (terminalTaken.load()) return alreadyStarted;
+    useUtf8Characters();
+    savedTerminal.haveModes = tcgetattr(STDIN_FILENO, &savedTerminal.modes) == 0;
+    // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
+    cursesScreen = newterm(nullptr, stdout, stdin);
+    if (cursesScreen == nullptr) return terminalUnusable;
+    set_term(cursesScreen);
+    prepareReset();
+    terminalTaken.store(true);
+    if (!cleanupRegistered) {
+        addCleanup(&restoreTerminalNow);
+        cleanupRegistered = true;
+    }
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    // A lone Esc is told from the start of a key's sequence after this many milliseconds.
+    set_escdelay(25);
+    disableStoppingKeys();
+    setUpColours();
+    active_ = true;
+    drawnOnce_ = false;
+    pending_.clear();
+    draw();
+    return started;
+}
+
+void TerminalBackend::stop() {
+    if (!active_) return;
+    active_ = false;
+    endwin();
+    delscreen(cursesScreen);
+    cursesScreen = nullptr;
+    // endwin has put the modes back; the cleanup path need not do it again.
+    terminalTaken.store(false);
+}
+
+void TerminalBackend::setUpColours() {
+    colourScheme_ = monochrome;
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+        colourScheme_ = sixteenColours;
+        for (int background = 0; background < 8; ++background)
+            for (int foreground = 0; foreground < 16; ++foreground)
+                init_pair(sixteenColourPair(foreground, background),
+                          static_cast<short>(kCursesColour[foreground & 7] + (foreground & 8)),
+                          kCursesColour[background]);
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+        colourScheme_ = eightColours;
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        for (int background = 0; background < 8; ++background)
+            for (int foreground = 0; foreground < 8; ++foreground) {
+                const short pair = eightColourPair(foreground, background);
+                if (pair != 0) init_pair(pair, kCursesColour[foreground], kCursesColour[background]);
+            }
+    }
+}
+
+bool TerminalBackend::largeEnough() const {
+    return LINES >= TextConsole::rows && COLS >= TextConsole::columns;
+}
+
+void TerminalBackend::draw() {
+    if (!largeEnough()) {
+        drawEnlargeRequest();
+        return;
+    }
+    for (int row = 1; row <= TextConsole::rows; ++row) {
+        for (int column = 1; column <= TextConsole::columns; ++column) {
+            const Cell& c = console_.cell(column, row);
+            const int foreground = c.attribute & 0x0F;
+            const int background = (c.attribute >> 4) & 0x07;
+            attr_t attributes = (c.attribute & 0x80) ? A_BLINK : A_NORMAL;
+            short pair = 0;
+            switch (colourScheme_) {
+            case sixteenColours:
+                pair = sixteenColourPair(foreground, background);
+                break;
+            case eightColours:
+                pair = eightColourPair(foreground, background);
+                if (foreground & 8) attributes |= A_BOLD;
+                break;
+            default:
+                if (background != 0) attributes |= A_REVERSE;
+                if (foreground & 8) attributes |= A_BOLD;
+                break;
+            }
+            const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(c.character)), L'\0'};
+            cchar_t drawn;
+            setcchar(&drawn, glyph, attributes, pair, nullptr);
+            // The bottom-right cell of an exactly 80 x 25 terminal cannot
+            // advance the cursor; the cell is drawn all the same.
+            mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
+        }
+    }
+    wmove(stdscr, console_.screenCursorRow() - 1, console_.screenCursorColumn() - 1);
+    curs_set(1);
+    wrefresh(stdscr);
+    drawnOnce_ = true;
+    drawnChange_ = console_.changeCount();
+}
+
+void TerminalBackend::drawEnlargeRequest() {
+    werase(stdscr);
+    wattrset(stdscr, A_BOLD);
+    mvwprintw(stdscr, 0, 0, "Das Terminal ist zu klein: %d x %d Zeichen.", COLS, LINES);
+    mvwprintw(stdscr, 1, 0, "torva braucht mindestens %d x %d Zeichen.", TextConsole::columns,
+              TextConsole::rows);
+    mvwprintw(stdscr, 2, 0, "Bitte das Fenster vergrößern.");
+    wattrset(stdscr, A_NORMAL);
+    curs_set(0);
+    wrefresh(stdscr);
+    drawnOnce_ = false;
+}
+
+void TerminalBackend::handleResize() {
+    // Everything is drawn again: the terminal may have lost what it showed.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    draw();
+}
+
+void TerminalBackend::refresh() {
+    if (!active_) return;
+    if (!drawnOnce_ || console_.changeCount() != drawnChange_) {
+        if (largeEnough()) draw();
+    }
+}
+
+void TerminalBackend::queueKey(int key, bool isFunctionKey) {
+    if (isFunctionKey) {
+        int scanCode = 0;
+        switch (key) {
+        case KEY_UP: scanCode = 72; break;
+        case KEY_PPAGE: scanCode = 73; break;
+        case KEY_LEFT: scanCode = 75; break;
+        case KEY_RIGHT: scanCode = 77; break;
+        case KEY_DOWN: scanCode = 80; break;
+        case KEY_NPAGE: scanCode = 81; break;
+        case KEY_HOME: scanCode = 71; break;
+        case KEY_END: scanCode = 79; break;
+        case KEY_IC: scanCode = 82; break;
+        case KEY_DC: scanCode = 83; break;
+        case KEY_BACKSPACE: pending_.push_back(8); return;
+        case KEY_ENTER: pending_.push_back(13); return;
+        default:
+            if (key >= KEY_F(1) && key <= KEY_F(10)) scanCode = 59 + (key - KEY_F(1));
+            break;
+        }
+        if (scanCode != 0) {
+            pending_.push_back(0);
+            pending_.push_back(scanCode);
+        }
+        return;
+    }
+    switch (key) {
+    case '\r':
+    case '\n': pending_.push_back(13); return;
+    case 8:
+    case 127: pending_.push_back(8); return;
+    case 0: return;  // would read as the start of an extended key
+    default: break;
+    }
+    if (key < 0x80) {
+        pending_.push_back(key);
+        return;
+    }
+    // A typed character the PC's keyboard could give: code page 437 above
+    // 127. Characters without a code are not keys of this program.
+    const int code = unicodeToCp437(static_cast<char32_t>(key));
+    if (code >= 0x80) pending_.push_back(code);
+}
+
+bool TerminalBackend::fetchKey(bool blocking) {
+    wtimeout(stdscr, blocking ? -1 : 0);
+    wint_t key;
+    errno = 0;
+    const int kind = wget_wch(stdscr, &key);
+    if (kind == ERR) {
+        if (!blocking || errno == EINTR) return false;
+        // The terminal is gone (end of input): nothing can be typed any
+        // more, which is the terminal's hang-up; the shutdown path ends torva.
+        raise(SIGHUP);
+        std::exit(1);
+    }
+    if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+        handleResize();
+        return true;
+    }
+    // Keys typed at a screen that asks to be enlarged do not count: the
+    // operator cannot see what they would do.
+    if (!largeEnough()) return true;
+    queueKey(static_cast<int>(key), kind == KEY_CODE_YES);
+    return true;
+}
+
+int TerminalBackend::readKey() {
+    if (!active_) return 27;
+    while (pending_.empty()) {
+        refresh();
+        fetchKey(true);
+    }
+    const int code = pending_.front();
+    pending_.pop_front();
+    return code;
+}
+
+bool TerminalBackend::keyWaiting() {
+    if (!active_) return false;
+    refresh();
+    while (pending_.empty() && fetchKey(false)) {
+    }
+    return !pending_.empty();
+}
+
+void TerminalBackend::bell() {
+    if (active_) beep();
+}
