@@ -1,0 +1,103 @@
+// dunmik's driver: usage, opening and describing the input, creating the
+// GIF, and the conversion loop that hands each decoded line to the encoder.
+#include "dunmik_driver.h"
+
+#include <new>
+#include <vector>
+
+#include "fax_description.h"
+#include "fax_file.h"
+#include "fax_header.h"
+#include "gif_encoder.h"
+#include "line_codec.h"
+#include "line_record.h"
+#include "output_name.h"
+
+namespace {
+
+constexpr const char* kFileNotFound = "Datei nicht gefunden\n";
+constexpr const char* kOutOfMemory = "nicht genügend freier Speicher\n";
+constexpr const char* kDiskError = "Fehler beim Disk-Zugriff\n";
+
+void printUsage(std::FILE* out) {
+    std::fputs("\r\nFAX->GIF converter  V1.2\r\n", out);
+    std::fputs("\nUsage : dunmik fax_file [gif_file]\r\n", out);
+    std::fputs("  fax_file has to be specified with extension.\r\n", out);
+    std::fputs("  gif_file will have extension .gif automatically.\r\n", out);
+    std::fputs("  if gif_file isn't specified, its path & name is taken from fax_file\r\n\n", out);
+}
+
+// Decodes the line records into line and compresses each complete line, until
+// the data end (also inside a version 3.3 line, which is then not written)
+// or a key is waiting. The line is never cleared: positions that the codes
+// of a line do not reach keep the previous line's values, and the later
+// planes of a version 3.3 line add into them; the encoder keeps every value
+// inside the colour table.
+void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif,
+                  std::span<uint8_t> line, std::span<uint8_t> record,
+                  const KeyWaiting& keyWaiting) {
+    const int records = recordsPerLine(info);
+    for (;;) {
+        for (int k = 0; k < records; ++k) {
+            RecordRead read = readLineRecord(file, record);
+            if (read.status != RecordStatus::record) return;
+            decodeRecord(record.first(read.size), info, LineOutput::pixelValues,
+                         info.pixelMode - k, line);
+            // A key seen between the plane records of a line drops that line.
+            if (k + 1 < records && keyWaiting()) return;
+        }
+        compressRow(gif, line);
+        if (keyWaiting()) return;
+    }
+}
+
+}  // namespace
+
+int runDunmik(std::span<const std::string> arguments, std::FILE* out,
+              const KeyWaiting& keyWaiting) {
+    if (arguments.empty()) {
+        printUsage(out);
+        return kExitFailure;
+    }
+    const std::string& faxName = arguments[0];
+    std::fprintf(out, "opening %s for input\r\n", faxName.c_str());
+    FaxFileInfo info;
+    FaxFile file;
+    if (openFaxFile(faxName, info, file) != 0) {
+        std::fputs(kFileNotFound, out);
+        return kExitFailure;
+    }
+    printFaxDescription(out, info);
+
+    GifEncoder gif;
+    const std::string gifName = gifOutputName(arguments.size() > 1 ? arguments[1] : faxName);
+    if (createGif(gifName, info, file.descriptor(), out, gif) != 0) {
+        std::fputs(kFileNotFound, out);
+        return kExitFailure;
+    }
+
+    // Buffers sized from the picture: one pixel value per pixel of the widest
+    // line the header can state, and any record a length can state.
+    std::vector<uint8_t> line;
+    std::vector<uint8_t> record;
+    try {
+        line.assign(info.pixelsPerLine, 0);
+        record.assign(kMaxRecordLength, 0);
+    } catch (const std::bad_alloc&) {
+        std::fputs(kOutOfMemory, out);
+        return kExitFailure;
+    }
+    if (!reserveLzwTables(gif)) {
+        std::fputs(kOutOfMemory, out);
+        return kExitFailure;
+    }
+
+    resetLzwEncoder(gif);
+    convertLines(file, info, gif, line, record, keyWaiting);
+    // A GIF that could not be written whole is no result.
+    if (finishGif(gif) != 0) {
+        std::fputs(kDiskError, out);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}

@@ -1,0 +1,155 @@
+// The dunmik program itself: started as a process, in its own working
+// directory, with and without a terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fax_fixture.h"
+#include "gif_reader.h"
+
+namespace {
+
+struct Started {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string output;
+};
+
+struct Options {
+    std::string directory;
+    int input = -1;            // standard input; /dev/null when -1
+    bool terminal = false;     // input is a terminal to take as controlling terminal
+    rlim_t fileSizeLimit = 0;  // bytes; 0 no limit
+};
+
+Started start(const std::vector<std::string>& arguments, const Options& options) {
+    const std::string outputPath = options.directory + "stdout.txt";
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(options.directory.c_str()) != 0) ::_exit(91);
+        int input = options.input >= 0 ? options.input : ::open("/dev/null", O_RDONLY);
+        if (options.terminal) {
+            ::setsid();
+            ::ioctl(input, TIOCSCTTY, 0);
+        }
+        int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(input, 0);
+        ::dup2(output, 1);
+        if (options.fileSizeLimit != 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit fail instead
+            rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv{const_cast<char*>(DUNMIK_PROGRAM)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(DUNMIK_PROGRAM, argv.data());
+        ::_exit(92);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto bytes = readFileBytes(outputPath);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+FaxFixture greyPicture(int width, int height, unsigned seed) {
+    FaxFixture fixture;
+    fixture.pixelsPerLine = static_cast<uint16_t>(width);
+    fixture.pixelMode = pixelMode64Greys;
+    for (const auto& row : randomRows(width, height, 64, seed)) appendLine(fixture, row);
+    return fixture;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    std::string dir = makeTestDirectory();
+};
+
+TEST_F(ProgramTest, converts_a_file_in_its_working_directory_and_exits_zero) {
+    writeFaxFile(dir + "PIC.FAX", greyPicture(40, 30, 1));
+    Started run = start({"PIC.FAX"}, {dir});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "opening PIC.FAX for input\r\n"
+                          "   40 Pkte pro Zeile,    30 Zeilen\r\n"
+                          "Modul =  576, 64 Graustufen, Format Vers. 3.3\r\n"
+                          "Orientierg. = vert ; von  links nach rechts,  von   oben nach  unten\r\n"
+                          "opening PIC.gif for output\r\n*");
+    auto gif = slurpGif(dir + "PIC.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->rows, randomRows(40, 30, 64, 1));
+}
+
+TEST_F(ProgramTest, without_arguments_shows_usage_and_exits_one) {
+    Started run = start({}, {dir});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Usage : dunmik fax_file [gif_file]\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, a_missing_input_says_so_in_german_utf8_and_exits_one) {
+    Started run = start({"NONE.FAX"}, {dir});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "opening NONE.FAX for input\r\nDatei nicht gefunden\n");
+}
+
+TEST_F(ProgramTest, a_gif_that_cannot_be_written_whole_is_a_failure) {
+    writeFaxFile(dir + "BIG.FAX", greyPicture(200, 200, 2));
+    Options options{dir};
+    options.fileSizeLimit = 8192;  // room for the header, not for the picture
+    Started run = start({"BIG.FAX"}, options);
+    EXPECT_EQ(run.status, 1);
+    const std::string tail = "Fehler beim Disk-Zugriff\n";
+    ASSERT_GE(run.output.size(), tail.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+}
+
+TEST_F(ProgramTest, a_key_on_the_terminal_ends_the_conversion_and_the_terminal_is_restored) {
+    FaxFixture fixture = greyPicture(50, 20, 3);
+    fixture.version33 = false;
+    fixture.pixelMode = pixelMode16Greys;
+    fixture.records.clear();
+    const auto rows = randomRows(50, 20, 16, 3);
+    for (const auto& row : rows) appendLine(fixture, row);
+    writeFaxFile(dir + "KEY.FAX", fixture);
+
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    // The key is typed before the conversion starts, so the first test finds it.
+    ASSERT_EQ(::write(master, "x\n", 2), 2);
+    pollfd ready{slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+
+    Options options{dir};
+    options.input = slave;
+    options.terminal = true;
+    Started run = start({"KEY.FAX"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("opening KEY.gif for output\r\n*"), std::string::npos);
+    int height = 0;
+    auto read = readGifRows(dir + "KEY.gif", &height);
+    EXPECT_EQ(height, 20);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], rows[0]);
+
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(slave, &mode), 0);
+    EXPECT_TRUE(mode.c_lflag & ICANON);
+    EXPECT_TRUE(mode.c_lflag & ECHO);
+    char typed[3] = {};
+    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+    EXPECT_EQ(::read(slave, typed, 2), 2);  // left for the shell
+    EXPECT_STREQ(typed, "x\n");
+    ::close(master);
+    ::close(slave);
+}
+
+}  // namespace
