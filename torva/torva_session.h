@@ -13,6 +13,9 @@
 #include "fax_header.h"
 
 struct TorvaSession {
+    TorvaSession(PcHardware& hardware_, TextConsole& console_, WindowStack& windows_)
+        : hardware(hardware_), console(console_), windows(windows_) {}
+
     PcHardware& hardware;
     TextConsole& console;
     WindowStack& windows;

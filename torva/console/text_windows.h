@@ -52,5 +52,6 @@ private:
     };
     TextConsole& console_;
     std::vector<TextWindow> windows_;
-    std::string lineBuffer_;
+    std::string lineBuffer_;   // every code typed, a 0 code included
+    std::string visibleLine_;  // what callers see: the codes before the first 0
 };

@@ -1,0 +1,105 @@
+// The browser's display and keys. Only the cells that change are drawn
+// again; a scroll by one row moves the cells of the box instead of drawing
+// all 40, as on the PC's slow screen.
+#include "file_browser.h"
+
+#include "display_text.h"
+#include "key_codes.h"
+
+namespace {
+
+constexpr int kCells = 40, kCellsPerRow = 4, kCellStride = 14;
+constexpr uint8_t kPlain = 112, kHighlighted = 15;
+
+class BrowserView {
+public:
+    BrowserView(TextConsole& console, const BrowseList& list) : console_(console), list_(list) {}
+
+    // Cell k shows entry first + k; the entry `current` is highlighted.
+    void drawCell(int k, int first, int current) {
+        const int index = first + k;
+        console_.setAttribute(index == current ? kHighlighted : kPlain);
+        console_.moveTo((k % kCellsPerRow) * kCellStride + 2, k / kCellsPerRow + 2);
+        const BrowseEntry* entry = list_.entryAt(index);
+        if (entry == nullptr) {
+            console_.writeText("%12s", "");
+        } else if (entry->kind == EntryKind::directory) {
+            console_.writeText(".\\%-10s", shownName(entry->name, 10).c_str());
+        } else {
+            console_.writeText("%-12s", shownName(entry->name, 12).c_str());
+        }
+    }
+    void drawCells(int from, int to, int first, int current) {
+        for (int k = from; k < to; ++k) drawCell(k, first, current);
+    }
+
+private:
+    TextConsole& console_;
+    const BrowseList& list_;
+};
+
+}  // namespace
+
+const BrowseEntry* browseEntries(TextConsole& console, const BrowseList& list, int left, int top,
+                                 int right, int bottom) {
+    const int count = list.count();
+    BrowserView view(console, list);
+    int current = 0, first = 0;
+    view.drawCells(0, kCells, first, current);
+    for (;;) {
+        const int key = readExtendedKey(console);
+        const int previousCurrent = current, previousFirst = first;
+        switch (key) {
+            case keyEnter:
+                return list.entryAt(current);
+            case keyEscape:
+                return nullptr;
+            case keyUp:
+                current = current < 4 ? 0 : current - 4;
+                break;
+            case keyDown:
+                current = current < count - 4 ? current + 4 : count - 1;
+                break;
+            case keyLeft:
+                if (current > 0) --current;
+                break;
+            case keyRight:
+                if (current < count - 1) ++current;
+                break;
+            case keyPageUp:
+                if (first >= kCells) {
+                    first -= kCells;
+                    current -= kCells;
+                } else {
+                    first = current = 0;
+                }
+                break;
+            case keyPageDown:
+                if (first < count - kCells) {
+                    first += kCells;
+                    current += kCells;
+                }
+                if (current >= count) current = count - 1;
+                break;
+            default:
+                break;
+        }
+        if (current < 0) current = 0;  // only an empty list could take it below
+        if (current >= first + kCells) first += kCellsPerRow;
+        if (current < first) first -= kCellsPerRow;
+
+        if (current != previousCurrent) view.drawCell(previousCurrent - previousFirst, previousFirst, -1);
+        if (first == previousFirst + kCellsPerRow) {
+            console.moveCells(left + 1, top + 2, right - 1, bottom - 1, left + 1, top + 1);
+            view.drawCells(kCells - kCellsPerRow, kCells, first, current);
+        } else if (first == previousFirst - kCellsPerRow) {
+            console.moveCells(left + 1, top + 1, right - 1, bottom - 2, left + 1, top + 2);
+            view.drawCells(0, kCellsPerRow, first, current);
+        } else if (first != previousFirst) {
+            view.drawCells(0, kCells, first, current);
+        } else if (current != previousCurrent) {
+            view.drawCell(current - first, first, current);
+        }
+    }
+}
+

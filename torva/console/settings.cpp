@@ -1,0 +1,165 @@
+// "TORVA.CFG": the eight settings as 18 little-endian bytes, no header.
+// Loading checks every field by itself against its range, so one bad field
+// never discards the others, and a missing or short file is no error.
+#include "settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace {
+
+using SettingsBytes = std::array<uint8_t, kSettingsFileSize>;
+
+std::string settingsPath(const std::string& directory) {
+    if (directory.empty() || directory.back() == '/') return directory + kSettingsFileName;
+    return directory + '/' + kSettingsFileName;
+}
+
+// The file descriptor of one settings file access, closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+    bool close() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Reads as many bytes as the file holds, up to the full 18.
+size_t readAll(int descriptor, SettingsBytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool writeAll(int descriptor, const SettingsBytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Reads the fields in file order; a field the file does not reach in full
+// keeps what it held.
+class FieldReader {
+public:
+    FieldReader(const SettingsBytes& bytes, size_t available) : bytes_(bytes), available_(available) {}
+    void take(int32_t& field) {
+        if (offset_ + 4 <= available_) {
+            field = static_cast<int32_t>(static_cast<uint32_t>(bytes_[offset_]) |
+                                         static_cast<uint32_t>(bytes_[offset_ + 1]) << 8 |
+                                         static_cast<uint32_t>(bytes_[offset_ + 2]) << 16 |
+                                         static_cast<uint32_t>(bytes_[offset_ + 3]) << 24);
+        }
+        offset_ += 4;
+    }
+    void take(uint16_t& field) {
+        if (offset_ + 2 <= available_) {
+            field = static_cast<uint16_t>(bytes_[offset_] | bytes_[offset_ + 1] << 8);
+        }
+        offset_ += 2;
+    }
+
+private:
+    const SettingsBytes& bytes_;
+    size_t available_;
+    size_t offset_ = 0;
+};
+
+class FieldWriter {
+public:
+    explicit FieldWriter(SettingsBytes& bytes) : bytes_(bytes) {}
+    void put(int32_t field) {
+        const auto value = static_cast<uint32_t>(field);
+        for (int shift = 0; shift < 32; shift += 8) bytes_[offset_++] = static_cast<uint8_t>(value >> shift);
+    }
+    void put(uint16_t field) {
+        bytes_[offset_++] = static_cast<uint8_t>(field);
+        bytes_[offset_++] = static_cast<uint8_t>(field >> 8);
+    }
+
+private:
+    SettingsBytes& bytes_;
+    size_t offset_ = 0;
+};
+
+// The transmit fields are 16-bit words compared as signed values.
+void checkSigned(uint16_t& field, int low, int high, uint16_t fallback) {
+    const int value = static_cast<int16_t>(field);
+    if (value < low || value > high) field = fallback;
+}
+
+void checkPort(uint16_t& field) {
+    if (field < 0x200 || field > 0x3FF) field = 0;
+}
+
+}  // namespace
+
+void loadSettings(const std::string& directory, HardwareSettings& hardware,
+                  TransmitParameters& transmit) {
+    // Reading needs no write access: a settings file the operator may not
+    // change (an installation shared by several users) still counts.
+    Descriptor file(::open(settingsPath(directory).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() >= 0) {
+        SettingsBytes bytes{};
+        FieldReader reader(bytes, readAll(file.get(), bytes));
+        reader.take(hardware.timerClock);
+        reader.take(hardware.modemPort);
+        reader.take(hardware.pttPort);
+        reader.take(transmit.aptStart);
+        reader.take(transmit.aptStop);
+        reader.take(transmit.linesPerMinute);
+        reader.take(transmit.whiteFrequency);
+        reader.take(transmit.frequencySwing);
+    }
+
+    if (hardware.timerClock < 1000000 || hardware.timerClock > 1400000) hardware.timerClock = 1193182;
+    checkPort(hardware.modemPort);
+    checkPort(hardware.pttPort);
+    checkSigned(transmit.aptStart, 20, 700, 200);
+    checkSigned(transmit.aptStop, 20, 700, 300);
+    checkSigned(transmit.linesPerMinute, 30, 240, 120);
+    checkSigned(transmit.whiteFrequency, 1000, 5000, 2300);
+    checkSigned(transmit.frequencySwing, 100, 900, 600);
+}
+
+bool saveSettings(const std::string& directory, const HardwareSettings& hardware,
+                  const TransmitParameters& transmit) {
+    SettingsBytes bytes{};
+    FieldWriter writer(bytes);
+    writer.put(hardware.timerClock);
+    writer.put(hardware.modemPort);
+    writer.put(hardware.pttPort);
+    writer.put(transmit.aptStart);
+    writer.put(transmit.aptStop);
+    writer.put(transmit.linesPerMinute);
+    writer.put(transmit.whiteFrequency);
+    writer.put(transmit.frequencySwing);
+
+    // The 18 bytes go over the start of the file, then anything longer is
+    // cut off, so the file always holds exactly the settings.
+    Descriptor file(::open(settingsPath(directory).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (file.get() < 0) return false;
+    const bool written = writeAll(file.get(), bytes) &&
+                         ::ftruncate(file.get(), static_cast<off_t>(kSettingsFileSize)) == 0;
+    return file.close() && written;
+}
