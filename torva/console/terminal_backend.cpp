@@ -16,7 +16,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <cwchar>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +29,8 @@
 namespace {
 
 struct SavedTerminal {
+    int inputFd;
+    int outputFd;
     termios modes;
     bool haveModes;
     char reset[256];
@@ -39,15 +43,19 @@ SavedTerminal savedTerminal;
 std::atomic<bool> terminalTaken{false};
 bool cleanupRegistered = false;
 SCREEN* cursesScreen = nullptr;
+// The controlling terminal, opened when standard input or output is not it
+// (standard output may carry the WAV stream of "--audio -").
+std::FILE* ttyInput = nullptr;
+std::FILE* ttyOutput = nullptr;
 
 void restoreTerminalNow() {
     if (!terminalTaken.exchange(false)) return;
     for (size_t done = 0; done < savedTerminal.resetLength;) {
-        const ssize_t n = write(STDOUT_FILENO, savedTerminal.reset + done, savedTerminal.resetLength - done);
+        const ssize_t n = write(savedTerminal.outputFd, savedTerminal.reset + done, savedTerminal.resetLength - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    if (savedTerminal.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal.modes);
+    if (savedTerminal.haveModes) tcsetattr(savedTerminal.inputFd, TCSANOW, &savedTerminal.modes);
 }
 
 void appendCapability(const char* name) {
@@ -73,18 +81,46 @@ void prepareReset() {
     }
 }
 
+void closeTerminal() {
+    if (ttyInput != nullptr) std::fclose(ttyInput);
+    if (ttyOutput != nullptr) std::fclose(ttyOutput);
+    ttyInput = ttyOutput = nullptr;
+}
+
+// Standard input and output when both are the terminal, else the
+// controlling terminal itself.
+bool openTerminal() {
+    savedTerminal.inputFd = STDIN_FILENO;
+    savedTerminal.outputFd = STDOUT_FILENO;
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const int second = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    ttyOutput = fdopen(fd, "w");
+    ttyInput = second >= 0 ? fdopen(second, "r") : nullptr;
+    if (ttyOutput == nullptr || ttyInput == nullptr) {
+        if (ttyOutput == nullptr) close(fd);
+        if (ttyInput == nullptr && second >= 0) close(second);
+        closeTerminal();
+        return false;
+    }
+    savedTerminal.inputFd = second;
+    savedTerminal.outputFd = fd;
+    return true;
+}
+
 // The key characters that would stop torva (Ctrl-Z) or end it without its
 // cleanup (Ctrl-\) become ordinary keys: a stopped transmitter stays keyed.
 // Ctrl-C still interrupts, through the shutdown path.
 void disableStoppingKeys() {
     termios modes;
-    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    if (tcgetattr(savedTerminal.inputFd, &modes) != 0) return;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
 #ifdef VDSUSP
     modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    tcsetattr(savedTerminal.inputFd, TCSANOW, &modes);
     def_prog_mode();
 }
 
@@ -123,13 +159,17 @@ TerminalBackend::~TerminalBackend() { stop(); }
 
 int TerminalBackend::start() {
     if (active_) return started;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return notATerminal;
     if (terminalTaken.load()) return alreadyStarted;
+    if (!openTerminal()) return notATerminal;
     useUtf8Characters();
-    savedTerminal.haveModes = tcgetattr(STDIN_FILENO, &savedTerminal.modes) == 0;
+    savedTerminal.haveModes = tcgetattr(savedTerminal.inputFd, &savedTerminal.modes) == 0;
     // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
-    cursesScreen = newterm(nullptr, stdout, stdin);
-    if (cursesScreen == nullptr) return terminalUnusable;
+    cursesScreen = newterm(nullptr, ttyOutput != nullptr ? ttyOutput : stdout,
+                           ttyInput != nullptr ? ttyInput : stdin);
+    if (cursesScreen == nullptr) {
+        closeTerminal();
+        return terminalUnusable;
+    }
     set_term(cursesScreen);
     prepareReset();
     terminalTaken.store(true);
@@ -157,10 +197,11 @@ void TerminalBackend::stop() {
     if (!active_) return;
     active_ = false;
     endwin();
-    delscreen(cursesScreen);
-    cursesScreen = nullptr;
     // endwin has put the modes back; the cleanup path need not do it again.
     terminalTaken.store(false);
+    delscreen(cursesScreen);
+    cursesScreen = nullptr;
+    closeTerminal();
 }
 
 void TerminalBackend::setUpColours() {

@@ -32,7 +32,7 @@ class TerminalBackend final : public KeySource {
 public:
     enum StartResult : int {
         started = 0,
-        notATerminal = -1,      // standard input or output is not a terminal
+        notATerminal = -1,      // no terminal: neither standard input and output nor /dev/tty
         terminalUnusable = -2,  // the terminal type is unknown or cannot be set up
         alreadyStarted = -3,    // another backend holds the terminal
     };
@@ -42,7 +42,9 @@ public:
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-    // Takes over the terminal on standard input and output.
+    // Takes over the terminal: standard input and output when both are the
+    // terminal, else the controlling terminal (/dev/tty), so that standard
+    // output can carry a WAV stream while the screen is shown.
     int start();
     // Gives the terminal back as it was; start() may be called again.
     void stop();

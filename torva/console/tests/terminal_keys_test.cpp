@@ -44,14 +44,16 @@ bool eventually(Check check) {
 
 class TmuxProbe {
 public:
-    // With recordModes, stty reports the terminal's modes after the probe has ended.
-    TmuxProbe(int width, int height, bool recordModes = false) {
+    // With recordModes, stty reports the terminal's modes after the probe has
+    // ended; with outputToFile, the probe's standard output goes to a file.
+    TmuxProbe(int width, int height, bool recordModes = false, bool outputToFile = false) {
         char pattern[] = "/tmp/olmar-terminal-XXXXXX";
         directory_ = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         socket_ = "olmar-terminal-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("TMUX");
         std::string command = std::string(TERMINAL_PROBE) + " " + recordPath();
+        if (outputToFile) command += " > " + path("stdout");
         if (recordModes) command += "; stty -a > " + path("stty");
         tmux("-f /dev/null new-session -d -s probe -x " + std::to_string(width) + " -y " +
              std::to_string(height) + " '" + command + "; sleep 30'");
@@ -111,6 +113,28 @@ std::string repeated(const std::string& piece, int times) {
     return s;
 }
 
+// The terminal's modes after the probe has ended, as stty reports them.
+std::string modesAfter(TmuxProbe& probe) {
+    std::string modes;
+    eventually([&] {
+        std::ifstream in(probe.path("stty"));
+        std::stringstream text;
+        text << in.rdbuf();
+        modes = text.str();
+        return !modes.empty();
+    });
+    return modes;
+}
+
+void expectCookedModes(const std::string& modes) {
+    ASSERT_FALSE(modes.empty()) << "stty did not run";
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+    EXPECT_NE(modes.find("susp = ^Z"), std::string::npos) << modes;
+    EXPECT_NE(modes.find("quit = ^\\"), std::string::npos) << modes;
+}
+
 TEST(TerminalBackend, draws_the_cells_with_their_glyphs) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TmuxProbe probe(80, 25);
@@ -124,6 +148,18 @@ TEST(TerminalBackend, draws_the_cells_with_their_glyphs) {
                              std::string(28, ' ') + "│");
     EXPECT_EQ(lines[13], std::string(7, ' ') + "└" + repeated("─", 63) + "┘");
     probe.keys("q");
+}
+
+TEST(TerminalBackend, draws_on_the_terminal_while_standard_output_carries_other_data) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxProbe probe(80, 25, true, true);
+    ASSERT_TRUE(eventually([&] { return probe.screenShows("Dateiparameter"); }));
+    probe.keys("Up");
+    probe.keys("q");
+    expectCookedModes(modesAfter(probe));
+    EXPECT_EQ(probe.codes(), (std::vector<int>{0, 72, 'q'}));
+    std::ifstream out(probe.path("stdout"), std::ios::binary);
+    EXPECT_EQ(out.peek(), std::ifstream::traits_type::eof()) << "screen output went to standard output";
 }
 
 TEST(TerminalBackend, maps_the_terminal_keys_to_pc_codes) {
@@ -159,28 +195,6 @@ TEST(TerminalBackend, asks_a_small_terminal_to_be_enlarged_and_goes_on_when_it_i
     probe.keys("q");
     ASSERT_TRUE(eventually([&] { return probe.codes().size() >= 2; }));
     EXPECT_EQ(probe.codes(), (std::vector<int>{'b', 'q'}));
-}
-
-// The terminal's modes after the probe has ended, as stty reports them.
-std::string modesAfter(TmuxProbe& probe) {
-    std::string modes;
-    eventually([&] {
-        std::ifstream in(probe.path("stty"));
-        std::stringstream text;
-        text << in.rdbuf();
-        modes = text.str();
-        return !modes.empty();
-    });
-    return modes;
-}
-
-void expectCookedModes(const std::string& modes) {
-    ASSERT_FALSE(modes.empty()) << "stty did not run";
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
-    EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
-    EXPECT_NE(modes.find("susp = ^Z"), std::string::npos) << modes;
-    EXPECT_NE(modes.find("quit = ^\\"), std::string::npos) << modes;
 }
 
 TEST(TerminalBackend, restores_the_terminal_at_the_end) {

@@ -28,6 +28,13 @@ void fillPattern(TextConsole& console) {
     }
 }
 
+// Every cell of the two screens alike.
+void expectSameScreen(const TextConsole& console, const TextConsole& before) {
+    for (int row = 1; row <= TextConsole::rows; ++row)
+        for (int column = 1; column <= TextConsole::columns; ++column)
+            ASSERT_EQ(console.cell(column, row), before.cell(column, row)) << column << "," << row;
+}
+
 TEST(TextConsoleWindow, starts_as_the_whole_screen_in_grey_on_black) {
     TextConsole console;
     EXPECT_EQ(console.cell(1, 1), (Cell{' ', 7}));
@@ -258,9 +265,7 @@ TEST(TextConsoleCells, save_and_restore_give_back_the_rectangle) {
     console.setAttribute(112);
     console.clearWindow();
     console.restoreCells(8, 9, 72, 14, saved);
-    for (int row = 1; row <= TextConsole::rows; ++row)
-        for (int column = 1; column <= TextConsole::columns; ++column)
-            ASSERT_EQ(console.cell(column, row), before.cell(column, row)) << column << "," << row;
+    expectSameScreen(console, before);
 }
 
 TEST(TextConsoleCells, short_buffer_or_rectangle_off_the_screen_copies_nothing) {
@@ -274,9 +279,7 @@ TEST(TextConsoleCells, short_buffer_or_rectangle_off_the_screen_copies_nothing) 
     console.restoreCells(1, 1, 2, 2, std::span(blanks).first(7));
     console.restoreCells(80, 25, 81, 25, blanks);
     console.restoreCells(2, 2, 1, 1, blanks);
-    for (int row = 1; row <= TextConsole::rows; ++row)
-        for (int column = 1; column <= TextConsole::columns; ++column)
-            ASSERT_EQ(console.cell(column, row), before.cell(column, row));
+    expectSameScreen(console, before);
 }
 
 TEST(TextConsoleCells, move_handles_overlap_in_every_direction) {
@@ -316,9 +319,7 @@ TEST(TextConsoleCells, move_to_a_place_off_the_screen_is_ignored) {
     console.moveCells(1, 20, 5, 25, 1, 21);
     console.moveCells(1, 1, 5, 5, 0, 1);
     console.moveCells(1, 1, 5, 5, 2147483647, 2147483647);
-    for (int row = 1; row <= TextConsole::rows; ++row)
-        for (int column = 1; column <= TextConsole::columns; ++column)
-            ASSERT_EQ(console.cell(column, row), before.cell(column, row));
+    expectSameScreen(console, before);
 }
 
 TEST(TextConsoleChanges, every_change_of_cells_or_cursor_moves_the_count) {
