@@ -142,7 +142,7 @@ private:
     uint64_t nextInterruptTime() const;
     void flushAudio();
     void machineLoop();
-    void waitForInterrupt(uint64_t handledBefore);
+    void waitForInterrupt(uint64_t handledBefore, bool untilKey);
 
     AudioSink* audio_;
     KeySource* keys_;

@@ -10,11 +10,11 @@
 // patched like a file.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio_sink.h"
 
@@ -34,12 +34,16 @@ public:
     static constexpr uint32_t unknownSize = 0xFFFFFFFF;
 
 private:
-    WavFileSink(int fd, bool ownsFd, std::string name);
+    WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable, int64_t headerOffset);
 
     int fd_;
     bool ownsFd_;
     std::string name_;
     std::string error_;
     bool finished_ = false;
-    std::basic_string<unsigned char> bytes_;  // conversion buffer
+    unsigned sampleRate_;
+    bool seekable_;
+    uint64_t written_ = 0;  // sample bytes after the header
+    int64_t headerOffset_;
+    std::vector<uint8_t> bytes_;  // little-endian conversion buffer
 };

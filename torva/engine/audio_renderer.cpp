@@ -1,0 +1,124 @@
+// The audio of the simulated PC: speaker tone and D/A level, sample by sample
+// between the instants at which the machine changes them.
+#include "audio_renderer.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int sineBits = 12;  // 4096 table steps with linear interpolation: far below 16-bit noise
+constexpr double rampSeconds = 0.002;
+constexpr double twoTo64 = 18446744073709551616.0;
+
+const std::array<float, (1 << sineBits) + 1>& sineTable() {
+    static const auto table = [] {
+        std::array<float, (1 << sineBits) + 1> t{};
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << sineBits)));
+        return t;
+    }();
+    return table;
+}
+
+// A fraction of a cycle (any real number) as a phase, 2^64 being one cycle.
+uint64_t cyclesToPhase(double cycles) {
+    double fraction = cycles - std::floor(cycles);  // 0 <= fraction < 1
+    return static_cast<uint64_t>(fraction * twoTo64);
+}
+
+// The residue that turns a naive step at phase 0 into a band-limited one.
+double polyBlep(double t, double dt) {
+    if (t < dt) {
+        double x = t / dt;
+        return x + x - x * x - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        double x = (t - 1.0) / dt;
+        return x * x + x + x + 1.0;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
+    : sampleRate_(sampleRate),
+      waveform_(waveform),
+      step_(phaseStep(divisor_)),
+      rampStep_(static_cast<float>(1.0 / (rampSeconds * sampleRate))) {
+    sineTable();
+}
+
+uint64_t AudioRenderer::timeOfSample(uint64_t sample) const {
+    return (sample * inputClock + sampleRate_ - 1) / sampleRate_;
+}
+
+uint64_t AudioRenderer::phaseStep(uint32_t divisor) const {
+    return cyclesToPhase(static_cast<double>(inputClock) / (static_cast<double>(divisor) * sampleRate_));
+}
+
+void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
+    // Sample n lies before time when n * inputClock < time * sampleRate.
+    uint64_t end = (time * sampleRate_ + inputClock - 1) / inputClock;
+    if (end > nextSample_) renderSamples(end, out);
+}
+
+void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
+    if (divisor == divisor_) return;
+    // phase_ holds the phase at the next sample as if the old tone had gone
+    // on; carry the difference of the two tones from the change to that sample.
+    uint64_t clocksNum = nextSample_ * inputClock - time * sampleRate_;  // (sample instant - time) * sampleRate
+    double clocks = static_cast<double>(clocksNum) / sampleRate_;
+    double correction = clocks * (1.0 / divisor - 1.0 / divisor_);
+    phase_ += cyclesToPhase(correction);
+    divisor_ = divisor;
+    step_ = phaseStep(divisor);
+}
+
+void AudioRenderer::setSpeaker(uint64_t, bool sounding) {
+    target_ = sounding ? 1.0f : 0.0f;
+}
+
+void AudioRenderer::setLevel(uint64_t, uint8_t level) {
+    level_ = (static_cast<float>(level & 63) * 2.0f - 63.0f) / 63.0f;
+}
+
+float AudioRenderer::toneSample() const {
+    if (waveform_ == Waveform::sine) {
+        const auto& table = sineTable();
+        size_t index = phase_ >> (64 - sineBits);
+        float fraction = static_cast<float>((phase_ >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
+        return table[index] + (table[index + 1] - table[index]) * fraction;
+    }
+    double t = static_cast<double>(phase_) / twoTo64;
+    double dt = static_cast<double>(step_) / twoTo64;
+    double square = t < 0.5 ? 1.0 : -1.0;
+    double falling = t + 0.5;
+    if (falling >= 1.0) falling -= 1.0;
+    return static_cast<float>(square + polyBlep(t, dt) - polyBlep(falling, dt));
+}
+
+void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
+    size_t count = end - nextSample_;
+    size_t first = out.size();
+    out.resize(first + count);
+    int16_t* samples = out.data() + first;
+    for (size_t i = 0; i < count; ++i) {
+        if (envelope_ != target_) {
+            envelope_ = target_ > envelope_ ? std::fmin(target_, envelope_ + rampStep_)
+                                            : std::fmax(target_, envelope_ - rampStep_);
+        }
+        float value;
+        if (envelope_ == 0.0f)
+            value = level_;
+        else if (envelope_ == 1.0f)
+            value = toneSample();
+        else
+            value = envelope_ * toneSample() + (1.0f - envelope_) * level_;
+        samples[i] = static_cast<int16_t>(std::lrint(value * static_cast<float>(amplitude)));
+        phase_ += step_;
+    }
+    nextSample_ = end;
+}

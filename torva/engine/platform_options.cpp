@@ -1,0 +1,172 @@
+// torva's command line: how the platform is realised, and the headless runs.
+#include "platform_options.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "portaudio_sink.h"
+#include "wav_file_sink.h"
+
+namespace {
+
+constexpr unsigned lowestRate = 8000;
+constexpr unsigned highestRate = 192000;
+
+bool endsWithWav(std::string_view name) {
+    if (name.size() < 5) return false;  // a name before ".wav"
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'w' && (tail[2] | 0x20) == 'a' && (tail[3] | 0x20) == 'v';
+}
+
+}  // namespace
+
+const char* platformUsage() {
+    return "usage: torva [--audio default|DEVICE|FILE.wav|-] [--rate HZ] [--waveform sine|square]\n"
+           "             [--ptt DEVICE] [--modem DEVICE] [--realtime]\n"
+           "             [--send FILE | --test-signal] [--help] [--version]\n"
+           "  --audio default   the default sound device (the default)\n"
+           "  --audio DEVICE    the sound device of that name (or a part of it)\n"
+           "  --audio FILE.wav  a WAV file, 16-bit mono, rendered as fast as possible\n"
+           "  --audio -         a WAV stream on standard output (sizes 0xFFFFFFFF when piped)\n"
+           "  --rate HZ         sample rate, 8000 to 192000 (48000)\n"
+           "  --waveform W      speaker tone as a sine (the default) or the speaker's square wave\n"
+           "  --ptt DEVICE      the serial device whose DTR and RTS key the transmitter\n"
+           "                    (default: the serial port setting, 0x3F8..0x2E8 = /dev/ttyS0..3)\n"
+           "  --modem DEVICE    also write the D/A modem's bytes to this parallel port (ppdev)\n"
+           "  --realtime        render a file or standard output at the pace of the wall clock\n"
+           "  --send FILE       send this fax picture file without the screen, then exit\n"
+           "  --test-signal     send the test signal without the screen, then exit\n"
+           "  --help            show this text\n"
+           "  --version         show the version\n";
+}
+
+int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view name = arg;
+        std::string_view value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        auto takesValue = [&](std::string_view option) { return name == option; };
+        const bool withValue = takesValue("--audio") || takesValue("--rate") || takesValue("--waveform") ||
+                               takesValue("--ptt") || takesValue("--modem") || takesValue("--send");
+        if (withValue && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(name) + " needs a value";
+                return -1;
+            }
+            value = argv[++i];
+        } else if (!withValue && inlineValue) {
+            error = "option " + std::string(name) + " takes no value";
+            return -1;
+        }
+        if (withValue && value.empty()) {
+            error = "option " + std::string(name) + " needs a value";
+            return -1;
+        }
+
+        if (name == "--audio") {
+            options.audio = value;
+        } else if (name == "--rate") {
+            unsigned rate = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), rate);
+            if (ec != std::errc() || end != value.data() + value.size() || rate < lowestRate || rate > highestRate) {
+                error = "--rate " + std::string(value) + ": the sample rate must be a number from 8000 to 192000";
+                return -1;
+            }
+            options.rate = rate;
+        } else if (name == "--waveform") {
+            if (value == "sine")
+                options.waveform = Waveform::sine;
+            else if (value == "square")
+                options.waveform = Waveform::square;
+            else {
+                error = "--waveform " + std::string(value) + ": the waveform is sine or square";
+                return -1;
+            }
+        } else if (name == "--ptt") {
+            options.pttDevice = value;
+        } else if (name == "--modem") {
+            options.modemDevice = value;
+        } else if (name == "--send") {
+            options.sendFile = value;
+        } else if (name == "--realtime") {
+            options.realtime = true;
+        } else if (name == "--test-signal") {
+            options.testSignal = true;
+        } else if (name == "--help") {
+            options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else {
+            error = arg.starts_with("-") && arg != "-" ? "unknown option " + std::string(arg)
+                                                       : "unexpected argument " + std::string(arg);
+            return -1;
+        }
+    }
+    if (!options.sendFile.empty() && options.testSignal) {
+        error = "--send and --test-signal cannot be used together";
+        return -1;
+    }
+    return 0;
+}
+
+Platform::~Platform() {
+    if (pc) pc->stop();
+    pc.reset();
+    audio.reset();
+}
+
+int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform, std::string& error) {
+    auto fail = [&platform] {
+        platform.pc.reset();
+        platform.modem.reset();
+        platform.ptt.reset();
+        platform.audio.reset();
+        return -1;
+    };
+    MachineOptions machine;
+    machine.sampleRate = options.rate;
+    machine.waveform = options.waveform;
+    const bool toFile = options.audio == "-" || endsWithWav(options.audio);
+    if (options.audio == "-" && isatty(STDOUT_FILENO)) {
+        error = "--audio -: standard output is a terminal; pipe the WAV stream into a player "
+                "(torva --audio - | aplay) or name a file (--audio FILE.wav)";
+        return fail();
+    }
+
+    // The devices first, so that a failure leaves no audio file behind.
+    platform.ptt = std::make_unique<PttSerial>(options.pttDevice);
+    if (!options.pttDevice.empty() && platform.ptt->open(0) != 0) {
+        error = platform.ptt->takeError();
+        return fail();
+    }
+    if (!options.modemDevice.empty()) {
+        platform.modem = std::make_unique<PpdevPort>();
+        if (platform.modem->open(options.modemDevice, error) != 0) return fail();
+    }
+
+    if (toFile) {
+        platform.audio = WavFileSink::open(options.audio, options.rate, error);
+        machine.pacing = options.realtime ? Pacing::wallClock : Pacing::foreground;
+    } else {
+        platform.audio = openSoundDevice(options.audio, options.rate, error);
+        machine.pacing = Pacing::soundDevice;
+    }
+    if (!platform.audio) return fail();
+    // A real parallel port must get its bytes at their instants, not a file block at a time.
+    if (platform.modem && machine.pacing == Pacing::foreground) machine.pacing = Pacing::wallClock;
+
+    platform.pc = std::make_unique<SimulatedPc>(platform.audio.get(), keys, machine);
+    platform.pc->setSerialDevice(platform.ptt.get());
+    platform.pc->setPrinterDevice(platform.modem.get());
+    platform.pc->start();
+    return 0;
+}

@@ -1,0 +1,121 @@
+// The sound device through PortAudio's blocking interface.
+#include "portaudio_sink.h"
+
+#include <portaudio.h>
+
+#include <vector>
+
+namespace {
+
+const std::string fileAlternatives = "audio can also go to a file (--audio FILE.wav) or to standard output (--audio -)";
+
+// PortAudio is initialised once per sink and terminated with it.
+class PortAudioSink final : public AudioSink {
+public:
+    explicit PortAudioSink(PaStream* stream) : stream_(stream) {}
+    ~PortAudioSink() override {
+        finish();
+        Pa_Terminate();
+    }
+
+    int write(std::span<const int16_t> samples) override {
+        if (!stream_ || !error_.empty()) return -1;
+        PaError result = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
+        // A late block (underflow) is heard as a gap but the device goes on.
+        if (result != paNoError && result != paOutputUnderflowed) {
+            error_ = std::string("sound device: ") + Pa_GetErrorText(result);
+            return -1;
+        }
+        return 0;
+    }
+
+    void finish() override {
+        if (!stream_) return;
+        Pa_StopStream(stream_);  // plays what is buffered, then stops
+        Pa_CloseStream(stream_);
+        stream_ = nullptr;
+    }
+
+    bool pacesTime() const override { return true; }
+    std::string error() const override { return error_; }
+
+private:
+    PaStream* stream_;
+    std::string error_;
+};
+
+std::string outputDeviceNames() {
+    std::string names;
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (!info || info->maxOutputChannels < 1) continue;
+        names += names.empty() ? "" : ", ";
+        names += '"';
+        names += info->name;
+        names += '"';
+    }
+    return names;
+}
+
+// The named output device: an exact name, or a part that only one output device's name has.
+PaDeviceIndex findDevice(const std::string& name) {
+    if (name == "default") return Pa_GetDefaultOutputDevice();
+    PaDeviceIndex partial = paNoDevice;
+    int partialCount = 0;
+    for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (!info || info->maxOutputChannels < 1) continue;
+        std::string deviceName = info->name;
+        if (deviceName == name) return i;
+        if (deviceName.find(name) != std::string::npos) {
+            partial = i;
+            ++partialCount;
+        }
+    }
+    return partialCount == 1 ? partial : paNoDevice;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned sampleRate, std::string& error) {
+    PaError result = Pa_Initialize();
+    if (result != paNoError) {
+        error = std::string("sound device: PortAudio cannot start: ") + Pa_GetErrorText(result) + "; " +
+                fileAlternatives;
+        return nullptr;
+    }
+    PaDeviceIndex index = findDevice(device);
+    if (index == paNoDevice) {
+        std::string names = outputDeviceNames();
+        error = device == "default" ? "sound device: there is no default output device"
+                                    : "sound device: no output device is named \"" + device + "\"";
+        error += names.empty() ? "; this machine has no output device" : "; output devices: " + names;
+        error += "; " + fileAlternatives;
+        Pa_Terminate();
+        return nullptr;
+    }
+    PaStreamParameters output{};
+    output.device = index;
+    output.channelCount = 1;
+    output.sampleFormat = paInt16;
+    output.suggestedLatency = Pa_GetDeviceInfo(index)->defaultHighOutputLatency;
+    PaStream* stream = nullptr;
+    result = Pa_OpenStream(&stream, nullptr, &output, sampleRate, paFramesPerBufferUnspecified, paNoFlag, nullptr,
+                           nullptr);
+    if (result == paNoError) result = Pa_StartStream(stream);
+    if (result != paNoError) {
+        error = std::string("sound device \"") + Pa_GetDeviceInfo(index)->name + "\" cannot play " +
+                std::to_string(sampleRate) + " Hz mono: " + Pa_GetErrorText(result) + "; " + fileAlternatives;
+        if (stream) Pa_CloseStream(stream);
+        Pa_Terminate();
+        return nullptr;
+    }
+    return std::make_unique<PortAudioSink>(stream);
+}
+
+std::string listSoundDevices() {
+    if (Pa_Initialize() != paNoError) return {};
+    std::string names = outputDeviceNames();
+    Pa_Terminate();
+    return names;
+}

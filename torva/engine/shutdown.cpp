@@ -1,0 +1,94 @@
+// The one cleanup path: every way out of torva runs the registered actions
+// once, newest first. The actions and this file use only what a signal
+// handler may use: atomics, and async-signal-safe system calls.
+#include "shutdown.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr size_t maxCleanups = 16;
+
+std::array<std::atomic<CleanupAction>, maxCleanups> actions{};
+std::atomic<size_t> actionCount{0};
+std::atomic<bool> catching{false};
+std::atomic<bool> interrupted{false};
+
+// Signals after which the program must not go on: the cleanup runs, then the
+// signal ends the program as it would have without us (exit status and core
+// dump as usual). SIGPIPE is among them, so that a player reading the WAV
+// stream going away still releases the transmitter.
+constexpr std::array fatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+void onSignal(int signal) {
+    if (signal == SIGINT && catching.load()) {
+        interrupted.store(true);
+        return;
+    }
+    runCleanups();
+    // Die of the same signal, at once.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+void onTerminate() {
+    runCleanups();
+    std::abort();
+}
+
+void runAtExit() { runCleanups(); }
+
+}  // namespace
+
+void installShutdownHandlers() {
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // The cleanup must not be interrupted by a second signal half way.
+    for (int signal : fatalSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : fatalSignals) sigaction(signal, &action, nullptr);
+    std::set_terminate(onTerminate);
+    std::atexit(runAtExit);
+}
+
+void addCleanup(CleanupAction action) {
+    size_t slot = actionCount.load();
+    if (slot >= maxCleanups) {
+        static const char message[] = "torva: too many cleanup actions\n";
+        ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+        (void)ignored;
+        std::abort();
+    }
+    actions[slot].store(action);
+    actionCount.store(slot + 1);
+}
+
+void runCleanups() {
+    // Each slot is emptied as its action is taken, so an action runs only once
+    // even when a signal arrives while the cleanup is already running.
+    for (size_t i = actionCount.load(); i-- > 0;) {
+        CleanupAction action = actions[i].exchange(nullptr);
+        if (action) action();
+    }
+}
+
+bool interruptRequested() { return interrupted.load(); }
+
+void catchInterrupt(bool on) { catching.store(on); }

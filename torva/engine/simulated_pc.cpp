@@ -1,0 +1,315 @@
+// The simulated PC: timer, interrupt controller, speaker gate and ports, and
+// the pacing of virtual time (see simulated_pc.h).
+#include "simulated_pc.h"
+
+#include <chrono>
+
+#include "audio_sink.h"
+#include "console/key_source.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr size_t fileBlock = 8192;   // samples handed to a file sink at once
+constexpr size_t deviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
+constexpr auto foregroundNap = std::chrono::milliseconds(1);
+constexpr auto longestSleep = std::chrono::milliseconds(10);  // so that stop() is heard soon
+
+constexpr uint32_t fullCount(uint16_t count) { return count == 0 ? 65536u : count; }
+
+}  // namespace
+
+SimulatedPc::SimulatedPc(AudioSink* audio, KeySource* keys, MachineOptions options)
+    : audio_(audio),
+      keys_(keys),
+      options_(options),
+      vector_{&SimulatedPc::systemTick, this},
+      renderer_(options.sampleRate, options.waveform) {}
+
+SimulatedPc::~SimulatedPc() { stop(); }
+
+void SimulatedPc::setKeySource(KeySource* keys) {
+    Lock lock(machine_);
+    keys_ = keys;
+}
+
+void SimulatedPc::setSerialDevice(PortDevice* device) {
+    Lock lock(machine_);
+    serialDevice_ = device;
+}
+
+void SimulatedPc::setPrinterDevice(PortDevice* device) {
+    Lock lock(machine_);
+    printerDevice_ = device;
+}
+
+void SimulatedPc::start() {
+    if (options_.pacing == Pacing::foreground || running_) return;
+    running_ = true;
+    machineThread_ = std::thread(&SimulatedPc::machineLoop, this);
+}
+
+void SimulatedPc::stop() {
+    if (machineThread_.joinable()) {
+        running_ = false;
+        machineThread_.join();
+    }
+    Lock lock(machine_);
+    flushAudio();
+    if (audio_) audio_->finish();
+}
+
+uint64_t SimulatedPc::now() const { return now_.load(std::memory_order_acquire); }
+
+uint32_t SimulatedPc::systemTicks() const { return systemTicks_.load(std::memory_order_acquire); }
+
+TimerHandler SimulatedPc::systemTickHandler() { return {&SimulatedPc::systemTick, this}; }
+
+// The system's own timer interrupt: one more tick of the time of day.
+void SimulatedPc::systemTick(void* context) {
+    auto* pc = static_cast<SimulatedPc*>(context);
+    pc->systemTicks_.fetch_add(1, std::memory_order_release);
+    pc->endOfInterrupt();
+}
+
+// ---- advancing virtual time ----
+
+uint64_t SimulatedPc::nextInterruptTime() const { return lastReload_ + timer0Reload_; }
+
+void SimulatedPc::advanceTo(uint64_t time) {
+    for (;;) {
+        uint64_t next = nextInterruptTime();
+        if (next > time) break;
+        if (audio_) renderer_.renderUntil(next, block_);
+        now_.store(next, std::memory_order_release);
+        // Channel 0 reaches the end of its count: it takes a waiting count and interrupts.
+        lastReload_ = next;
+        if (timer0Pending_ != 0) {
+            timer0Reload_ = timer0Pending_;
+            timer0Pending_ = 0;
+        }
+        if (interruptsMasked_ || inService_)
+            interruptPending_ = true;
+        else
+            deliverInterrupt();
+        if (block_.size() >= fileBlock && options_.pacing == Pacing::foreground) flushAudio();
+    }
+    if (audio_) renderer_.renderUntil(time, block_);
+    now_.store(time, std::memory_order_release);
+}
+
+// Runs the handler in vector 8, and again for an interrupt that fell due while
+// it ran, once the handler has given its end of interrupt.
+void SimulatedPc::deliverInterrupt() {
+    do {
+        interruptPending_ = false;
+        if (vector_.entry) {
+            inService_ = true;
+            vector_.entry(vector_.context);
+        }
+        interruptsHandled_.fetch_add(1, std::memory_order_release);
+    } while (interruptPending_ && !inService_ && !interruptsMasked_);
+}
+
+void SimulatedPc::flushAudio() {
+    if (!audio_ || block_.empty()) return;
+    audio_->write(block_);
+    block_.clear();
+}
+
+void SimulatedPc::runFor(uint64_t clocks) {
+    Lock lock(machine_);
+    advanceTo(now() + clocks);
+}
+
+void SimulatedPc::runUntil(uint64_t time) {
+    Lock lock(machine_);
+    if (time > now()) advanceTo(time);
+}
+
+void SimulatedPc::machineLoop() {
+    using Clock = std::chrono::steady_clock;
+    std::vector<int16_t> outgoing;
+    const auto startWall = Clock::now();
+    const uint64_t startTime = now();
+    while (running_.load(std::memory_order_acquire)) {
+        if (options_.pacing == Pacing::soundDevice) {
+            {
+                Lock lock(machine_);
+                advanceTo(renderer_.timeOfSample(renderer_.nextSample() + deviceBlock));
+                outgoing.swap(block_);
+            }
+            if (audio_) audio_->write(outgoing);
+            outgoing.clear();
+            continue;
+        }
+        // Wall clock: sleep until the next interrupt is due, then run it.
+        uint64_t next;
+        {
+            Lock lock(machine_);
+            next = nextInterruptTime();
+        }
+        auto due = startWall + std::chrono::nanoseconds((next - startTime) * 1000000000ull / inputClock);
+        if (due > Clock::now()) {
+            std::this_thread::sleep_until(std::min(due, Clock::now() + longestSleep));
+            continue;
+        }
+        {
+            Lock lock(machine_);
+            advanceTo(next);
+            if (block_.size() >= deviceBlock) outgoing.swap(block_);
+        }
+        if (audio_ && !outgoing.empty()) audio_->write(outgoing);
+        outgoing.clear();
+    }
+}
+
+// Lets the machine run until at least one more interrupt has been handled
+// (or a key waits): by advancing it here, or by sleeping while its thread runs.
+void SimulatedPc::waitForInterrupt(uint64_t handledBefore, bool untilKey) {
+    if (running_.load(std::memory_order_acquire)) {
+        while (interruptsHandled_.load(std::memory_order_acquire) == handledBefore && !(untilKey && keyWaiting()))
+            std::this_thread::sleep_for(foregroundNap);
+        return;
+    }
+    Lock lock(machine_);
+    advanceTo(nextInterruptTime());
+}
+
+void SimulatedPc::idle() {
+    if (keyWaiting()) return;
+    waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire), true);
+}
+
+void SimulatedPc::waitMilliseconds(unsigned ms) {
+    // Ticks of the standard timer that cover ms, rounded up.
+    const uint64_t ticks = (uint64_t{ms} * inputClock + uint64_t{systemTickCount} * 1000 - 1) /
+                           (uint64_t{systemTickCount} * 1000);
+    // The wait counts system ticks only; should a caller wait while another
+    // handler holds the vector, the time the ticks would have taken (and one
+    // period for a count still waiting) bounds it instead of hanging.
+    const uint64_t deadline = now() + (ticks + 1) * systemTickCount;
+    const uint32_t start = systemTicks();
+    while (systemTicks() - start < ticks && now() < deadline)
+        waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire), false);
+}
+
+bool SimulatedPc::keyWaiting() {
+    KeySource* keys;
+    {
+        Lock lock(machine_);
+        keys = keys_;
+    }
+    return keys && keys->keyWaiting();
+}
+
+// ---- the ports ----
+
+void SimulatedPc::record(OutputKind kind, uint16_t port, uint16_t value) {
+    if (recording_) writes_.push_back({now(), kind, port, value});
+}
+
+void SimulatedPc::recordWrites(bool on) {
+    Lock lock(machine_);
+    recording_ = on;
+}
+
+void SimulatedPc::clearWrites() {
+    Lock lock(machine_);
+    writes_.clear();
+}
+
+const std::vector<OutputWrite>& SimulatedPc::writes() const { return writes_; }
+
+void SimulatedPc::loadTimer0(uint16_t count) {
+    Lock lock(machine_);
+    record(OutputKind::timer0Load, 0x40, count);
+    timer0Pending_ = fullCount(count);
+}
+
+uint16_t SimulatedPc::readTimer0() {
+    Lock lock(machine_);
+    // Square-wave mode: down by 2 per clock from the reload value, twice per period.
+    uint64_t elapsed = now() - lastReload_;
+    return static_cast<uint16_t>(timer0Reload_ - (2 * elapsed) % timer0Reload_);
+}
+
+void SimulatedPc::loadTimer2(uint16_t divisor) {
+    Lock lock(machine_);
+    record(OutputKind::timer2Load, 0x42, divisor);
+    if (audio_) renderer_.setDivisor(now(), fullCount(divisor));
+}
+
+void SimulatedPc::writeSpeakerPort(uint8_t value) {
+    port61_ = value;
+    record(OutputKind::speakerGate, 0x61, value);
+    if (audio_) renderer_.setSpeaker(now(), (value & 3) == 3);
+}
+
+void SimulatedPc::speakerOn() {
+    Lock lock(machine_);
+    writeSpeakerPort(port61_ | 3);
+}
+
+void SimulatedPc::speakerOff() {
+    Lock lock(machine_);
+    writeSpeakerPort(port61_ & ~3);
+}
+
+void SimulatedPc::steadyTone(unsigned frequency) {
+    if (frequency <= 18) return;
+    Lock lock(machine_);
+    const auto divisor = static_cast<uint16_t>(1193181u / frequency);
+    const bool wasOff = (port61_ & 3) != 3;
+    if (wasOff) record(OutputKind::timerMode, 0x43, 0xB6);
+    loadTimer2(divisor);
+    if (wasOff) speakerOn();
+}
+
+void SimulatedPc::endOfInterrupt() {
+    Lock lock(machine_);
+    inService_ = false;
+}
+
+TimerHandler SimulatedPc::timerVector() {
+    Lock lock(machine_);
+    return vector_;
+}
+
+void SimulatedPc::setTimerVector(TimerHandler handler) {
+    Lock lock(machine_);
+    vector_ = handler;
+}
+
+void SimulatedPc::interruptsOff() {
+    // The machine stays locked until interruptsOn, so the machine thread
+    // cannot run a handler meanwhile; a second interruptsOff changes nothing.
+    machine_.lock();
+    if (interruptsMasked_) {
+        machine_.unlock();
+        return;
+    }
+    interruptsMasked_ = true;
+}
+
+void SimulatedPc::interruptsOn() {
+    Lock lock(machine_);
+    if (!interruptsMasked_) return;
+    interruptsMasked_ = false;
+    if (interruptPending_ && !inService_) deliverInterrupt();
+    machine_.unlock();  // the hold of interruptsOff
+}
+
+void SimulatedPc::printerPort(uint16_t base, uint8_t value) {
+    Lock lock(machine_);
+    record(OutputKind::printerData, base, value);
+    if (audio_) renderer_.setLevel(now(), value & 63);
+    if (printerDevice_) printerDevice_->write(base, value);
+}
+
+void SimulatedPc::serialModemControl(uint16_t base, uint8_t value) {
+    Lock lock(machine_);
+    record(OutputKind::modemControl, static_cast<uint16_t>(base + 4), value);
+    if (serialDevice_) serialDevice_->write(base, value);
+}

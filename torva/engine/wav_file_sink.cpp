@@ -1,0 +1,150 @@
+// WAV output: header, little-endian samples, and the completion of the
+// header both on a normal end and from the cleanup path after a signal.
+#include "wav_file_sink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "shutdown.h"
+
+namespace {
+
+using Header = std::array<uint8_t, WavFileSink::headerSize>;
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+// The 44-byte header of 16-bit mono PCM; sizes that a 32-bit field cannot
+// hold, or that are not known, are written as 0xFFFFFFFF.
+Header makeHeader(unsigned sampleRate, uint64_t dataBytes, bool known) {
+    Header h{};
+    const bool fits = known && dataBytes <= WavFileSink::unknownSize - 36;
+    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::unknownSize;
+    const uint32_t riff = fits ? data + 36 : WavFileSink::unknownSize;
+    std::memcpy(h.data(), "RIFF", 4);
+    put32(&h[4], riff);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    put32(&h[16], 16);              // fmt chunk size
+    put16(&h[20], 1);               // PCM
+    put16(&h[22], 1);               // mono
+    put32(&h[24], sampleRate);
+    put32(&h[28], sampleRate * 2);  // bytes per second
+    put16(&h[32], 2);               // bytes per sample frame
+    put16(&h[34], 16);              // bits per sample
+    std::memcpy(&h[36], "data", 4);
+    put32(&h[40], data);
+    return h;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The one WAV file that the cleanup path completes. Plain atomics only: the
+// cleanup may run in a signal handler.
+std::atomic<int> activeFd{-1};
+std::atomic<uint64_t> activeBytes{0};
+std::atomic<int64_t> activeOffset{0};
+std::atomic<unsigned> activeRate{0};
+
+// Writes the true sizes into the header and cuts a partly written last block.
+void patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
+    Header h = makeHeader(rate, bytes, true);
+    ssize_t ignored = ::pwrite(fd, h.data(), h.size(), offset);
+    (void)ignored;
+    ignored = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes));
+    (void)ignored;
+}
+
+void completeActiveWav() {
+    int fd = activeFd.exchange(-1);
+    if (fd >= 0) patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
+}
+
+}  // namespace
+
+std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
+    const bool toStdout = path == "-";
+    int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot create the audio file " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t offset = regular ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    const bool seekable = regular && offset >= 0;
+    const std::string name = toStdout ? "standard output" : path;
+
+    Header h = makeHeader(sampleRate, 0, false);
+    if (!writeAll(fd, h.data(), h.size())) {
+        error = "cannot write the audio file " + name + ": " + std::strerror(errno);
+        if (!toStdout) ::close(fd);
+        return nullptr;
+    }
+    auto sink = std::unique_ptr<WavFileSink>(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
+    if (seekable) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { addCleanup(completeActiveWav); });
+        activeBytes = 0;
+        activeOffset = offset;
+        activeRate = sampleRate;
+        activeFd = fd;
+    }
+    return sink;
+}
+
+WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable,
+                         int64_t headerOffset)
+    : fd_(fd),
+      ownsFd_(ownsFd),
+      name_(std::move(name)),
+      sampleRate_(sampleRate),
+      seekable_(seekable),
+      headerOffset_(headerOffset) {}
+
+WavFileSink::~WavFileSink() { finish(); }
+
+int WavFileSink::write(std::span<const int16_t> samples) {
+    if (finished_ || !error_.empty()) return -1;
+    bytes_.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
+    if (!writeAll(fd_, bytes_.data(), bytes_.size())) {
+        error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (activeFd.load() == fd_) activeBytes.fetch_add(bytes_.size());
+    written_ += bytes_.size();
+    return 0;
+}
+
+void WavFileSink::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (activeFd.load() == fd_) activeFd = -1;
+    if (seekable_) patchHeader(fd_, headerOffset_, sampleRate_, written_);
+    if (ownsFd_ && ::close(fd_) != 0 && error_.empty())
+        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+}
