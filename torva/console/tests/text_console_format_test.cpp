@@ -23,6 +23,7 @@ struct FormatCase {
 };
 
 TEST(TextConsoleFormat, conversions_widths_and_alignment) {
+    const char* volatile none = nullptr;  // hidden from the compiler's own check
     auto show = [](auto... values) {
         TextConsole console;
         console.writeText(values...);
@@ -55,7 +56,7 @@ TEST(TextConsoleFormat, conversions_widths_and_alignment) {
         {"100%", show("100%%")},
         {"   ab|ab   |", show("%*s|%-*s|", 5, "ab", 5, "ab")},
         {"ab   |", show("%*s|", -5, "ab")},
-        {"(null)", show("%s", static_cast<const char*>(nullptr))},
+        {"(null)", show("%s", none)},
         {"| Dateiparameter : |", show("| %s |", "Dateiparameter :")},
     };
     for (const FormatCase& c : cases) EXPECT_EQ(c.got, utf8ToCp437(c.expected));
