@@ -41,7 +41,9 @@ SavedTerminal savedTerminal;
 // True from start() until the terminal has been given back; whoever takes
 // it back first (stop or the cleanup path) restores the terminal.
 std::atomic<bool> terminalTaken{false};
-bool cleanupRegistered = false;
+// True while the restore action waits in the shutdown path; the path runs
+// each action once, so a later start() registers it again.
+std::atomic<bool> restoreRegistered{false};
 SCREEN* cursesScreen = nullptr;
 // The controlling terminal, opened when standard input or output is not it
 // (standard output may carry the WAV stream of "--audio -").
@@ -49,6 +51,7 @@ std::FILE* ttyInput = nullptr;
 std::FILE* ttyOutput = nullptr;
 
 void restoreTerminalNow() {
+    restoreRegistered.store(false);
     if (!terminalTaken.exchange(false)) return;
     for (size_t done = 0; done < savedTerminal.resetLength;) {
         const ssize_t n = write(savedTerminal.outputFd, savedTerminal.reset + done, savedTerminal.resetLength - done);
@@ -109,14 +112,13 @@ bool openTerminal() {
     return true;
 }
 
-// The key characters that would stop torva (Ctrl-Z) or end it without its
-// cleanup (Ctrl-\) become ordinary keys: a stopped transmitter stays keyed.
-// Ctrl-C still interrupts, through the shutdown path.
-void disableStoppingKeys() {
+// The key that would stop torva (Ctrl-Z) becomes an ordinary key: a
+// stopped torva would leave the transmitter keyed. Ctrl-C and Ctrl-\ still
+// end it, through the shutdown path.
+void disableSuspendKey() {
     termios modes;
     if (tcgetattr(savedTerminal.inputFd, &modes) != 0) return;
     modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
 #ifdef VDSUSP
     modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
@@ -173,10 +175,7 @@ int TerminalBackend::start() {
     set_term(cursesScreen);
     prepareReset();
     terminalTaken.store(true);
-    if (!cleanupRegistered) {
-        addCleanup(&restoreTerminalNow);
-        cleanupRegistered = true;
-    }
+    if (!restoreRegistered.exchange(true)) addCleanup(&restoreTerminalNow);
     cbreak();
     noecho();
     nonl();
@@ -184,7 +183,7 @@ int TerminalBackend::start() {
     keypad(stdscr, TRUE);
     // A lone Esc is told from the start of a key's sequence after this many milliseconds.
     set_escdelay(25);
-    disableStoppingKeys();
+    disableSuspendKey();
     setUpColours();
     active_ = true;
     drawnOnce_ = false;

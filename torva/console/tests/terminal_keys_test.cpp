@@ -167,13 +167,13 @@ TEST(TerminalBackend, maps_the_terminal_keys_to_pc_codes) {
     TmuxProbe probe(80, 25);
     ASSERT_TRUE(eventually([&] { return probe.screenShows("Dateiparameter"); }));
     probe.keys("Up Down Left Right PPage NPage Home End DC F1");
-    probe.keys("BSpace C-h Enter");
+    probe.keys("BSpace C-h Enter C-z");  // Ctrl-Z does not stop torva: a key
     probe.keys("Escape");
     probe.keys("-l 'ä'");
     probe.keys("-l 'Ü€x'");  // the euro sign has no code: no key
     probe.keys("q");
     const std::vector<int> expected = {0, 72, 0, 80, 0, 75, 0, 77, 0, 73, 0, 81, 0, 71, 0, 79, 0, 83,
-                                       0, 59, 8, 8, 13, 27, 132, 154, 'x', 'q'};
+                                       0, 59, 8, 8, 13, 26, 27, 132, 154, 'x', 'q'};
     ASSERT_TRUE(eventually([&] { return probe.codes().size() >= expected.size(); }));
     EXPECT_EQ(probe.codes(), expected);
 }
