@@ -1,0 +1,172 @@
+// "TORVA.CFG": loading with its range checks, saving, and the round trip.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "operator_fixture.h"
+#include "settings.h"
+
+namespace {
+
+using SettingsTest = DirectoryTest;
+
+struct Settings {
+    HardwareSettings hardware;
+    TransmitParameters transmit;
+};
+
+std::vector<uint8_t> settingsBytes(int32_t timerClock, uint16_t modemPort, uint16_t pttPort,
+                                   std::array<uint16_t, 5> transmit) {
+    std::vector<uint8_t> bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(timerClock) >> shift));
+    const auto word = [&](uint16_t value) {
+        bytes.push_back(static_cast<uint8_t>(value));
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    word(modemPort);
+    word(pttPort);
+    for (uint16_t value : transmit) word(value);
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Settings load(const std::string& directory) {
+    Settings settings;
+    loadSettings(directory, settings.hardware, settings.transmit);
+    return settings;
+}
+
+void expectDefaults(const Settings& s) {
+    EXPECT_EQ(s.hardware.timerClock, 1193182);
+    EXPECT_EQ(s.hardware.modemPort, 0);
+    EXPECT_EQ(s.hardware.pttPort, 0);
+    EXPECT_EQ(s.transmit.aptStart, 200);
+    EXPECT_EQ(s.transmit.aptStop, 300);
+    EXPECT_EQ(s.transmit.linesPerMinute, 120);
+    EXPECT_EQ(s.transmit.whiteFrequency, 2300);
+    EXPECT_EQ(s.transmit.frequencySwing, 600);
+}
+
+TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory.string())); }
+
+TEST_F(SettingsTest, a_good_file_is_taken_whole) {
+    writeFile(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));
+    const Settings s = load(directory.string() + "/");
+    EXPECT_EQ(s.hardware.timerClock, 1400000);
+    EXPECT_EQ(s.hardware.modemPort, 0x378);
+    EXPECT_EQ(s.hardware.pttPort, 0x2E8);
+    EXPECT_EQ(s.transmit.aptStart, 20);
+    EXPECT_EQ(s.transmit.aptStop, 700);
+    EXPECT_EQ(s.transmit.linesPerMinute, 240);
+    EXPECT_EQ(s.transmit.whiteFrequency, 5000);
+    EXPECT_EQ(s.transmit.frequencySwing, 900);
+}
+
+TEST_F(SettingsTest, a_short_file_fills_the_fields_it_reaches_in_full) {
+    std::vector<uint8_t> bytes = settingsBytes(1000000, 0x278, 0x3F8, {21, 22, 30, 1000, 100});
+    bytes.resize(7);  // timer clock, modem port and half of the PTT port
+    writeFile(directory / "TORVA.CFG", bytes);
+    Settings s = load(directory.string());
+    EXPECT_EQ(s.hardware.timerClock, 1000000);
+    EXPECT_EQ(s.hardware.modemPort, 0x278);
+    EXPECT_EQ(s.hardware.pttPort, 0);
+    EXPECT_EQ(s.transmit.aptStart, 200);
+    EXPECT_EQ(s.transmit.frequencySwing, 600);
+}
+
+TEST_F(SettingsTest, each_field_out_of_range_falls_back_by_itself) {
+    struct Case {
+        size_t offset;
+        std::vector<uint8_t> bytes;  // little-endian value written at offset
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, {0x3F, 0x42, 0x0F, 0x00}, "timer clock 999999"},
+        {0, {0xC1, 0x5C, 0x15, 0x00}, "timer clock 1400001"},
+        {4, {0xFF, 0x01}, "modem port 0x1FF"},
+        {4, {0x00, 0x04}, "modem port 0x400"},
+        {6, {0xFF, 0x01}, "PTT port 0x1FF"},
+        {8, {19, 0}, "APT start 19"},
+        {8, {0xBD, 0x02}, "APT start 701"},
+        {10, {0xFF, 0xFF}, "APT stop -1"},
+        {12, {29, 0}, "29 lines per minute"},
+        {12, {0x2C, 0x01}, "300 lines per minute"},
+        {14, {0xE7, 0x03}, "white frequency 999"},
+        {14, {0x89, 0x13}, "white frequency 5001"},
+        {16, {99, 0}, "swing 99"},
+        {16, {0x85, 0x03}, "swing 901"},
+    };
+    const std::vector<uint8_t> good = settingsBytes(1300000, 0x278, 0x2F8, {400, 500, 60, 1900, 800});
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.offset));
+        writeFile(directory / "TORVA.CFG", bytes);
+        const Settings s = load(directory.string());
+        const bool bad[8] = {c.offset == 0, c.offset == 4, c.offset == 6, c.offset == 8,
+                             c.offset == 10, c.offset == 12, c.offset == 14, c.offset == 16};
+        EXPECT_EQ(s.hardware.timerClock, bad[0] ? 1193182 : 1300000) << c.what;
+        EXPECT_EQ(s.hardware.modemPort, bad[1] ? 0 : 0x278) << c.what;
+        EXPECT_EQ(s.hardware.pttPort, bad[2] ? 0 : 0x2F8) << c.what;
+        EXPECT_EQ(s.transmit.aptStart, bad[3] ? 200 : 400) << c.what;
+        EXPECT_EQ(s.transmit.aptStop, bad[4] ? 300 : 500) << c.what;
+        EXPECT_EQ(s.transmit.linesPerMinute, bad[5] ? 120 : 60) << c.what;
+        EXPECT_EQ(s.transmit.whiteFrequency, bad[6] ? 2300 : 1900) << c.what;
+        EXPECT_EQ(s.transmit.frequencySwing, bad[7] ? 600 : 800) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, a_port_base_outside_the_tables_is_kept_when_in_range) {
+    writeFile(directory / "TORVA.CFG", settingsBytes(1193182, 0x3BC, 0x300, {200, 300, 120, 2300, 600}));
+    const Settings s = load(directory.string());
+    EXPECT_EQ(s.hardware.modemPort, 0x3BC);
+    EXPECT_EQ(s.hardware.pttPort, 0x300);
+}
+
+TEST_F(SettingsTest, a_read_only_file_still_counts) {
+    writeFile(directory / "TORVA.CFG", settingsBytes(1234567, 0, 0, {200, 300, 90, 2300, 600}));
+    chmod((directory / "TORVA.CFG").c_str(), 0444);
+    EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 90);
+}
+
+TEST_F(SettingsTest, saving_writes_18_bytes_that_load_back) {
+    Settings saved;
+    saved.hardware = {1100000, 0x278, 0x3E8};
+    saved.transmit = {650, 21, 240, 1000, 100};
+    writeFile(directory / "TORVA.CFG", std::vector<uint8_t>(40, 0x55));  // longer than the settings
+    ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
+    EXPECT_EQ(readFile(directory / "TORVA.CFG"),
+              settingsBytes(1100000, 0x278, 0x3E8, {650, 21, 240, 1000, 100}));
+    const Settings loaded = load(directory.string());
+    EXPECT_EQ(loaded.hardware.timerClock, 1100000);
+    EXPECT_EQ(loaded.hardware.modemPort, 0x278);
+    EXPECT_EQ(loaded.hardware.pttPort, 0x3E8);
+    EXPECT_EQ(loaded.transmit.aptStart, 650);
+    EXPECT_EQ(loaded.transmit.aptStop, 21);
+    EXPECT_EQ(loaded.transmit.linesPerMinute, 240);
+    EXPECT_EQ(loaded.transmit.whiteFrequency, 1000);
+    EXPECT_EQ(loaded.transmit.frequencySwing, 100);
+}
+
+TEST_F(SettingsTest, more_than_240_lines_per_minute_saved_come_back_as_120) {
+    Settings saved;
+    saved.transmit.linesPerMinute = 480;
+    ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
+    EXPECT_EQ(readFile(directory / "TORVA.CFG").size(), 18u);
+    EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 120);
+}
+
+TEST_F(SettingsTest, saving_into_a_missing_directory_reports_failure) {
+    EXPECT_FALSE(saveSettings((directory / "missing").string(), {}, {}));
+}
+
+}  // namespace
