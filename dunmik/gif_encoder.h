@@ -54,8 +54,8 @@ struct GifEncoder {
     std::vector<uint8_t> packed;
     size_t packedCount = 0;
 
-    // Dictionary. child[(prefix << rootSize) | pixel] is the code of the
-    // prefix's string plus that pixel, 0 when it has none (no string's code
+    // Dictionary. child[(pixel << 12) | prefix] is the code of the prefix's
+    // string plus that pixel, 0 when it has none (no string's code
     // is 0 but the root of pixel 0, which is never a child). entryOf
     // remembers each assigned code's slot, so that a dictionary start empties
     // only the slots in use.

@@ -14,6 +14,11 @@ namespace {
 constexpr size_t kPackedCutSize = 252 * 256;
 constexpr size_t kPackedSize = kPackedCutSize + 32;
 
+// Slots are grouped by pixel value: along a run of one pixel value every
+// lookup stays within the 4096 slots of that value, which the cache holds.
+constexpr int kCodeBits = 12;
+static_assert(1 << kCodeBits == kLzwCodeLimit + 1);
+
 // The working copy of the encoder's hot fields, kept in registers while a
 // row is compressed (the byte stores into packed could otherwise alias them).
 struct Packer {
@@ -94,7 +99,6 @@ void compressRow(GifEncoder& gif, std::span<const uint8_t> row) {
     const uint8_t* pixel = gif.reverse ? row.data() + row.size() - 1 : row.data();
     size_t remaining = row.size();
     const unsigned mask = gif.indexMask;
-    const int shift = gif.rootSize;
 
     if (gif.prefix < 0) {
         // The very first pixel of the picture: the stream opens with a clear code.
@@ -112,7 +116,7 @@ void compressRow(GifEncoder& gif, std::span<const uint8_t> row) {
 
     for (; remaining > 0; --remaining, pixel += step) {
         const unsigned c = *pixel & mask;
-        const unsigned slot = (prefix << shift) | c;
+        const unsigned slot = (c << kCodeBits) | prefix;
         if (unsigned found = child[slot]; found != 0) {
             prefix = found;
             continue;
