@@ -192,6 +192,19 @@ int TerminalBackend::start() {
     return started;
 }
 
+const char* TerminalBackend::startFailureText(int result) {
+    switch (result) {
+    case started: return "the screen is shown";
+    case notATerminal:
+        return "no terminal to show the screen on (standard input and output are not a terminal "
+               "and /dev/tty cannot be opened); --send and --test-signal run without the screen";
+    case terminalUnusable:
+        return "the terminal named by TERM is unknown or cannot show a full screen";
+    case alreadyStarted: return "the terminal is already in use by another screen";
+    default: return "the terminal cannot be used";
+    }
+}
+
 void TerminalBackend::stop() {
     if (!active_) return;
     active_ = false;

@@ -46,6 +46,9 @@ public:
     // terminal, else the controlling terminal (/dev/tty), so that standard
     // output can carry a WAV stream while the screen is shown.
     int start();
+    // What a failed start() means, for the message of the program (English,
+    // like torva's other messages on standard error).
+    static const char* startFailureText(int result);
     // Gives the terminal back as it was; start() may be called again.
     void stop();
     // Draws the console now if it changed since the last drawing.

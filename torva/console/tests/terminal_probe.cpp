@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
     installShutdownHandlers();
     TextConsole console;
     TerminalBackend terminal(console);
-    if (terminal.start() != TerminalBackend::started) return 1;
+    if (const int result = terminal.start(); result != TerminalBackend::started) {
+        std::fprintf(stderr, "torva_terminal_probe: %s\n", TerminalBackend::startFailureText(result));
+        return 1;
+    }
     console.setKeySource(&terminal);
 
     console.setAttribute(31);
