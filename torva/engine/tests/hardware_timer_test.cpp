@@ -1,1 +1,243 @@
+// The simulated 8254, 8259 and interrupt vector as the engine relies on them.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hardware_test_support.h"
+
+namespace {
+
+constexpr uint64_t standardPeriod = SimulatedPc::systemTickCount;
+
+TEST(SimulatedTimer, NewCountTakesEffectAtTheNextReload) {
+    SimulatedPc pc(nullptr, nullptr);
+    TickLog log(pc);
+    pc.setTimerVector(log.handler());
+    pc.loadTimer0(1000);  // the standard period that runs now ends first
+    pc.runUntil(standardPeriod + 3000);
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{standardPeriod, standardPeriod + 1000, standardPeriod + 2000,
+                                                standardPeriod + 3000}));
+}
+
+// As the picture handler does: every tick loads the count for the next reload.
+struct ReloadingHandler {
+    ReloadingHandler(SimulatedPc& machine, std::vector<uint16_t> loads) : pc(&machine), counts(std::move(loads)) {}
+    SimulatedPc* pc;
+    std::vector<uint16_t> counts;
+    std::vector<uint64_t> times;
+    size_t next = 0;
+    static void entry(void* context) {
+        auto* self = static_cast<ReloadingHandler*>(context);
+        self->times.push_back(self->pc->now());
+        self->pc->loadTimer0(self->counts[self->next++ % self->counts.size()]);
+        self->pc->endOfInterrupt();
+    }
+};
+
+TEST(SimulatedTimer, CountLoadedByTheHandlerSetsThePeriodAfterTheNextTick) {
+    SimulatedPc pc(nullptr, nullptr);
+    ReloadingHandler handler(pc, {596, 597});
+    pc.loadTimer0(596);
+    pc.setTimerVector({&ReloadingHandler::entry, &handler});
+    pc.runUntil(standardPeriod + 4 * 597);
+    ASSERT_GE(handler.times.size(), 5u);
+    // Tick 0 ends the standard period; then 596 (loaded before), 596 (tick 0), 597 (tick 1), 596 ...
+    std::vector<uint64_t> periods;
+    for (size_t i = 1; i < 5; ++i) periods.push_back(handler.times[i] - handler.times[i - 1]);
+    EXPECT_EQ(periods, (std::vector<uint64_t>{596, 596, 597, 596}));
+}
+
+TEST(SimulatedTimer, CountZeroMeans65536) {
+    SimulatedPc pc(nullptr, nullptr);
+    TickLog log(pc);
+    pc.setTimerVector(log.handler());
+    pc.loadTimer0(100);
+    pc.runUntil(standardPeriod + 100);
+    pc.loadTimer0(0);
+    log.times.clear();
+    pc.runUntil(standardPeriod + 200 + 2 * standardPeriod);
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{standardPeriod + 200, standardPeriod + 200 + standardPeriod,
+                                                standardPeriod + 200 + 2 * standardPeriod}));
+}
+
+TEST(SimulatedTimer, ReadableCountFallsByTwoPerClockAndWraps) {
+    struct Case {
+        uint16_t count;
+        uint64_t clocksAfterReload;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},             {0, 1, 65534},   {0, 100, 65336}, {0, 32767, 2},
+        {0, 32768, 0},         {0, 32769, 65534},  // the second half of the square wave
+        {1000, 1, 998},        {1000, 499, 2},  {1000, 500, 1000}, {1000, 999, 2},
+    };
+    for (const Case& c : cases) {
+        SimulatedPc pc(nullptr, nullptr);
+        pc.setTimerVector({});
+        pc.loadTimer0(c.count);
+        pc.runUntil(standardPeriod + c.clocksAfterReload);  // the reload to c.count is at standardPeriod
+        EXPECT_EQ(pc.readTimer0(), c.expected) << "count " << c.count << ", " << c.clocksAfterReload << " clocks";
+    }
+}
+
+TEST(SimulatedTimer, VectorHoldsTheSystemTickAtStartAndCanBeRestored) {
+    SimulatedPc pc(nullptr, nullptr);
+    const TimerHandler saved = pc.timerVector();
+    EXPECT_EQ(saved, pc.systemTickHandler());
+    pc.runFor(2 * standardPeriod);
+    EXPECT_EQ(pc.systemTicks(), 2u);
+
+    TickLog log(pc);
+    pc.setTimerVector(log.handler());
+    pc.runFor(3 * standardPeriod);
+    EXPECT_EQ(pc.systemTicks(), 2u);  // the time of day stands still
+    EXPECT_EQ(log.times.size(), 3u);
+
+    pc.interruptsOff();
+    pc.setTimerVector(saved);
+    pc.interruptsOn();
+    EXPECT_EQ(pc.timerVector(), saved);
+    pc.runFor(standardPeriod);
+    EXPECT_EQ(pc.systemTicks(), 3u);
+}
+
+TEST(SimulatedTimer, NoHandlerRunsWhileInterruptsAreOff) {
+    SimulatedPc pc(nullptr, nullptr);
+    TickLog log(pc);
+    pc.setTimerVector(log.handler());
+    pc.interruptsOff();
+    pc.runFor(3 * standardPeriod);
+    EXPECT_TRUE(log.times.empty());
+    pc.interruptsOn();  // the 8259 holds one request, which is served now
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{3 * standardPeriod}));
+}
+
+TEST(SimulatedTimer, NoFurtherInterruptBeforeTheEndOfInterrupt) {
+    SimulatedPc pc(nullptr, nullptr);
+    TickLog log(pc);
+    log.sendEndOfInterrupt = false;
+    pc.setTimerVector(log.handler());
+    pc.runFor(3 * standardPeriod);
+    EXPECT_EQ(log.times.size(), 1u);
+    pc.endOfInterrupt();
+    pc.runFor(standardPeriod);
+    EXPECT_EQ(log.times.size(), 2u);
+}
+
+TEST(MillisecondWait, CountsSystemTicks) {
+    struct Case {
+        unsigned ms;
+        uint32_t ticks;  // whole ticks of 65536 / 1193182 s that cover ms
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {54, 1}, {55, 2}, {200, 4}, {5000, 92}, {12000, 219}};
+    for (const Case& c : cases) {
+        SimulatedPc pc(nullptr, nullptr);
+        pc.waitMilliseconds(c.ms);
+        EXPECT_EQ(pc.systemTicks(), c.ticks) << c.ms << " ms";
+        EXPECT_EQ(pc.now(), c.ticks * standardPeriod) << c.ms << " ms";
+    }
+}
+
+TEST(MillisecondWait, IsBoundedWhenAnotherHandlerHoldsTheVector) {
+    SimulatedPc pc(nullptr, nullptr);
+    TickLog log(pc);
+    pc.setTimerVector(log.handler());
+    pc.waitMilliseconds(200);
+    EXPECT_EQ(pc.systemTicks(), 0u);
+    EXPECT_LE(pc.now(), 5 * standardPeriod);
+}
+
+TEST(Idle, RunsToJustAfterTheNextInterruptOrReturnsForAKey) {
+    ToggleKeys keys;
+    SimulatedPc pc(nullptr, &keys);
+    TickLog log(pc);
+    pc.loadTimer0(500);
+    pc.setTimerVector(log.handler());
+    pc.idle();
+    EXPECT_EQ(pc.now(), standardPeriod);
+    pc.idle();
+    EXPECT_EQ(pc.now(), standardPeriod + 500);
+    EXPECT_EQ(log.times.size(), 2u);
+    keys.waiting = true;
+    pc.idle();
+    EXPECT_EQ(pc.now(), standardPeriod + 500);
+    EXPECT_TRUE(pc.keyWaiting());
+}
+
+TEST(WriteRecord, HoldsEveryOutputWriteWithItsTime) {
+    SimulatedPc pc(nullptr, nullptr);
+    pc.recordWrites(true);
+    pc.steadyTone(2300);  // speaker off: mode command, divisor, speaker on
+    pc.steadyTone(18);    // does nothing
+    pc.runFor(1000);
+    pc.steadyTone(1700);  // speaker on: only the divisor
+    pc.serialModemControl(0x3F8, 3);
+    pc.printerPort(0x378, 63);
+    pc.loadTimer0(596);
+    pc.speakerOff();
+    pc.serialModemControl(0x3F8, 0);
+    const std::vector<OutputWrite> expected = {
+        {0, OutputKind::timerMode, 0x43, 0xB6},      {0, OutputKind::timer2Load, 0x42, 1193181 / 2300},
+        {0, OutputKind::speakerGate, 0x61, 0x03},    {1000, OutputKind::timer2Load, 0x42, 1193181 / 1700},
+        {1000, OutputKind::modemControl, 0x3FC, 3},  {1000, OutputKind::printerData, 0x378, 63},
+        {1000, OutputKind::timer0Load, 0x40, 596},   {1000, OutputKind::speakerGate, 0x61, 0x00},
+        {1000, OutputKind::modemControl, 0x3FC, 0},
+    };
+    EXPECT_EQ(pc.writes(), expected);
+    pc.clearWrites();
+    EXPECT_TRUE(pc.writes().empty());
+}
+
+// A sound device stand-in that takes a block in a fraction of its playing time.
+class FastDevice final : public AudioSink {
+public:
+    int write(std::span<const int16_t> samples) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 4));  // 5x real time at 48 kHz
+        written += samples.size();
+        return 0;
+    }
+    bool pacesTime() const override { return true; }
+    std::atomic<size_t> written{0};
+};
+
+struct CountingHandler {
+    SimulatedPc* pc;
+    std::atomic<uint16_t> ticks{0};
+    static void entry(void* context) {
+        auto* self = static_cast<CountingHandler*>(context);
+        self->ticks.fetch_add(1);
+        self->pc->loadTimer2(self->ticks.load() % 2 ? 518 : 701);
+        self->pc->endOfInterrupt();
+    }
+};
+
+TEST(MachineThread, RunsHandlersWhileTheForegroundWaits) {
+    FastDevice device;
+    ToggleKeys keys;
+    MachineOptions options;
+    options.pacing = Pacing::soundDevice;
+    SimulatedPc pc(&device, &keys, options);
+    pc.start();
+    pc.waitMilliseconds(110);  // two system ticks
+    EXPECT_GE(pc.systemTicks(), 2u);
+
+    CountingHandler handler{&pc};
+    const TimerHandler saved = pc.timerVector();
+    pc.speakerOn();
+    pc.setTimerVector({&CountingHandler::entry, &handler});
+    pc.loadTimer0(596);
+    while (handler.ticks.load() < 200) pc.idle();
+    pc.loadTimer0(0);
+    pc.interruptsOff();
+    pc.setTimerVector(saved);
+    pc.interruptsOn();
+    pc.speakerOff();
+
+    keys.waiting = true;
+    pc.idle();  // returns for the key
+    pc.stop();
+    EXPECT_GT(device.written.load(), 0u);
+}
+
+}  // namespace

@@ -1,1 +1,163 @@
+// WAV output: the header on a normal end, after SIGTERM, and on standard output.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shutdown.h"
+#include "wav_file_sink.h"
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
+}
+uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+// Checks the fixed fields of a 16-bit mono PCM header and returns the data size field.
+uint32_t checkHeader(const std::vector<uint8_t>& b, unsigned rate) {
+    EXPECT_GE(b.size(), 44u);
+    if (b.size() < 44) return 0;
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(get32(b, 16), 16u);
+    EXPECT_EQ(get16(b, 20), 1u);  // PCM
+    EXPECT_EQ(get16(b, 22), 1u);  // mono
+    EXPECT_EQ(get32(b, 24), rate);
+    EXPECT_EQ(get32(b, 28), rate * 2);
+    EXPECT_EQ(get16(b, 32), 2u);
+    EXPECT_EQ(get16(b, 34), 16u);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    return get32(b, 40);
+}
+
+class WavFile : public ::testing::Test {
+protected:
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
+                                  ("olmar_wav_" + std::to_string(getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
+    void TearDown() override { std::filesystem::remove(path_); }
+};
+
+TEST_F(WavFile, HeaderAndLittleEndianSamples) {
+    std::string error;
+    auto sink = WavFileSink::open(path_, 44100, error);
+    ASSERT_TRUE(sink) << error;
+    const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234};
+    ASSERT_EQ(sink->write(samples), 0);
+    ASSERT_EQ(sink->write(samples), 0);
+    sink->finish();
+    EXPECT_EQ(sink->error(), "");
+
+    auto b = readBytes(path_);
+    ASSERT_EQ(b.size(), 44u + 24u);
+    EXPECT_EQ(checkHeader(b, 44100), 24u);
+    EXPECT_EQ(get32(b, 4), 36u + 24u);
+    for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(static_cast<int16_t>(get16(b, 44 + 2 * i)), samples[i]);
+}
+
+TEST_F(WavFile, UnwritablePathIsReported) {
+    std::string error;
+    auto sink = WavFileSink::open("/nonexistent-dir/x.wav", 48000, error);
+    EXPECT_FALSE(sink);
+    EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos) << error;
+}
+
+TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        installShutdownHandlers();
+        std::string error;
+        auto sink = WavFileSink::open(path_, 48000, error);
+        if (!sink) _exit(2);
+        std::vector<int16_t> block(4801, 1000);  // odd, so that blocks do not line up with anything
+        for (int i = 0;; ++i) {
+            sink->write(block);
+            if (i == 20) {
+                char c = 1;
+                if (write(ready[1], &c, 1) != 1) _exit(3);
+            }
+        }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+    auto b = readBytes(path_);
+    const uint32_t data = checkHeader(b, 48000);
+    EXPECT_GE(data, 21u * 4801 * 2);
+    EXPECT_EQ(data % 2, 0u);
+    EXPECT_EQ(b.size(), 44u + data);
+    EXPECT_EQ(get32(b, 4), 36u + data);
+}
+
+// Runs `body` with standard output going to `fd`.
+template <typename Body>
+void withStdout(int fd, Body body) {
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    body();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+}
+
+TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    withStdout(p[1], [] {
+        std::string error;
+        auto sink = WavFileSink::open("-", 48000, error);
+        ASSERT_TRUE(sink) << error;
+        sink->write(std::vector<int16_t>(100, 5));
+        sink->finish();
+    });
+    close(p[1]);
+    std::vector<uint8_t> b(44 + 200 + 1);
+    size_t got = 0;
+    for (ssize_t n; (n = read(p[0], b.data() + got, b.size() - got)) > 0;) got += static_cast<size_t>(n);
+    close(p[0]);
+    b.resize(got);
+    ASSERT_EQ(b.size(), 244u);
+    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::unknownSize);
+    EXPECT_EQ(get32(b, 4), WavFileSink::unknownSize);
+}
+
+TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    withStdout(fd, [] {
+        std::string error;
+        auto sink = WavFileSink::open("-", 8000, error);
+        ASSERT_TRUE(sink) << error;
+        sink->write(std::vector<int16_t>(100, 5));
+        sink->finish();
+    });
+    close(fd);
+    auto b = readBytes(path_);
+    ASSERT_EQ(b.size(), 244u);
+    EXPECT_EQ(checkHeader(b, 8000), 200u);
+}
+
+}  // namespace

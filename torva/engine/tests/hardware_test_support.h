@@ -1,0 +1,46 @@
+// Helpers shared by the hardware tests: a sink that keeps the audio, a key
+// source that can be pressed, and a handler that logs its interrupts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "audio_sink.h"
+#include "console/key_source.h"
+#include "simulated_pc.h"
+
+class CapturingSink final : public AudioSink {
+public:
+    int write(std::span<const int16_t> samples) override {
+        samples_.insert(samples_.end(), samples.begin(), samples.end());
+        return 0;
+    }
+    std::vector<int16_t> samples_;
+};
+
+class ToggleKeys final : public KeySource {
+public:
+    int readKey() override {
+        waiting = false;
+        return 13;
+    }
+    bool keyWaiting() override { return waiting.load(); }
+    std::atomic<bool> waiting{false};
+};
+
+// A timer handler that notes the virtual time of every interrupt.
+struct TickLog {
+    explicit TickLog(SimulatedPc& machine) : pc(&machine) {}
+    SimulatedPc* pc;
+    std::vector<uint64_t> times;
+    bool sendEndOfInterrupt = true;
+
+    static void entry(void* context) {
+        auto* log = static_cast<TickLog*>(context);
+        log->times.push_back(log->pc->now());
+        if (log->sendEndOfInterrupt) log->pc->endOfInterrupt();
+    }
+    TimerHandler handler() { return {&TickLog::entry, this}; }
+};
