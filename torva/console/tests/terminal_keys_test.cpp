@@ -147,6 +147,18 @@ TEST(TerminalBackend, draws_the_cells_with_their_glyphs) {
     EXPECT_EQ(lines[10], std::string(7, ' ') + "│ Weißfrequenz [1000..5000 Hz]  2300" +
                              std::string(28, ' ') + "│");
     EXPECT_EQ(lines[13], std::string(7, ' ') + "└" + repeated("─", 63) + "┘");
+    // The PC's colour numbers are not the terminal's: blue is 1 on the PC, 4
+    // in the terminal's colour sequences; red is 4 on the PC, 1 in the terminal.
+    probe.keys("a");
+    ASSERT_TRUE(eventually([&] { return probe.screenShows("Taste  97"); }));
+    std::istringstream coloured(probe.tmux("capture-pane -e -p -t probe"));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(coloured, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 24u);
+    EXPECT_NE(rows[0].find("44m"), std::string::npos) << "main screen not on blue";
+    const size_t message = rows[23].find("Taste");
+    ASSERT_NE(message, std::string::npos);
+    EXPECT_NE(rows[23].rfind("41m", message), std::string::npos) << "message not on red";
     probe.keys("q");
 }
 
