@@ -1,0 +1,47 @@
+// Reservation of kavrel's buffers. A reservation that fails is reported by
+// its result; what was reserved before stays reserved.
+#include "conversion_state.h"
+
+#include <new>
+
+#include "plane_encoder.h"
+
+namespace {
+constexpr std::array<int, 1> kGreyChannel = {0};
+constexpr std::array<int, 3> kColourChannels = {1, 2, 3};
+
+template <typename T>
+bool reserve(std::vector<T>& buffer, size_t size) {
+    try {
+        buffer.assign(size, T{});
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+}  // namespace
+
+std::span<const int> channelsInUse(const ConversionState& state) {
+    if (state.splitColours) return kColourChannels;
+    return kGreyChannel;
+}
+
+int reserveDecoderTables(ConversionState& state) {
+    if (!reserve(state.prefix, kDictionarySize) || !reserve(state.suffix, kDictionarySize) ||
+        !reserve(state.stringBuffer, kDictionarySize))
+        return -1;
+    return 0;
+}
+
+int setUpBuffers(ConversionState& state) {
+    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width) ||
+        !reserve(state.levelRow, state.width))
+        return -1;
+    // Each plane buffer holds the longest code an encoded plane of this
+    // width can take.
+    const size_t planeSize = maxEncodedPlaneSize(state.width);
+    for (int channel : channelsInUse(state))
+        for (auto& codes : state.planes[channel].codes)
+            if (!reserve(codes, planeSize)) return -1;
+    return 0;
+}

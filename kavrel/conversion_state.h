@@ -1,0 +1,104 @@
+// ConversionState: everything kavrel knows about its one conversion.
+//
+// One record lives for the whole run; the driver fills the options and
+// names, the GIF reader the picture fields, the pixel conversion the tables
+// and accumulators, the pass files the handles. Buffers are reserved once
+// (the decoder tables at start, the picture-sized buffers after the GIF
+// header) and kept to the end of the run, so no row allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fax_file.h"
+
+// Results of kavrel's operations, printed as "error code = %d" or turned
+// into one message by the driver.
+constexpr int kConverted = 0;
+constexpr int kEndCodeEarly = 42;       // the GIF's end code came before the last row
+constexpr int kFileFailure = -1;        // a file cannot be opened, created or written
+constexpr int kHeaderRefused = -2;      // the GIF header holds values kavrel refuses
+constexpr int kStringTooLong = -5;      // a code's string does not fit the string buffer
+constexpr int kImpossibleCode = -6;     // a code that no valid stream can send here
+constexpr int kNoBuffers = -7;          // picture buffers cannot be reserved
+constexpr int kTooManyLines = -8;       // the fax picture would exceed the line counters
+
+constexpr int kDictionarySize = 4096;   // LZW codes are at most 12 bits
+constexpr size_t kDataGather = 16000;   // sub-block bytes gathered per refill
+constexpr size_t kDataBufferSize = kDataGather + 256;
+constexpr int kPlaneSlots = 6;          // planes reserved per channel, also for 16 greys
+
+// Three tables of 256 levels by colour index. Without splitting only green
+// is filled and holds the grey level.
+struct ColourTables {
+    std::array<uint8_t, 256> red{};
+    std::array<uint8_t, 256> green{};
+    std::array<uint8_t, 256> blue{};
+};
+
+// The encoded planes of one fax line for one channel.
+struct ChannelPlanes {
+    std::array<std::vector<uint8_t>, kPlaneSlots> codes;
+    std::array<uint16_t, kPlaneSlots> codeLength{};
+};
+
+struct ConversionState {
+    // Options.
+    bool sixtyFourGreys = false;
+    bool splitColours = false;
+    bool listColourMap = false;
+    int requestedModul = 0;  // 0: the optimum modul
+
+    // Names: the arguments cut at their first ".".
+    std::string inputBase;
+    std::string outputBase;
+
+    // Picture.
+    FaxFile gifFile;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int colourBits = 1;
+    int passState = 0;  // 0 not interlaced, 1..4 the interlace pass
+    int initialCodeWidth = 2;
+
+    // Conversion.
+    ColourTables colourTables;
+    std::array<ChannelPlanes, 4> planes;  // by channel 0..3
+    float lineScale = 1.0f;
+    int plannedLineCount = 0;
+    uint16_t headerModul = 0;
+    float linesWritten = 0.0f;
+    float lineTarget = 0.5f;
+
+    // Files by channel: the current pass's output and the previous pass's file.
+    std::array<FaxFile, 4> outputFiles;
+    std::array<FaxFile, 4> previousFiles;
+
+    // Decoder storage.
+    std::vector<uint16_t> prefix;
+    std::vector<uint8_t> suffix;
+    std::vector<uint8_t> stringBuffer;
+    std::vector<uint8_t> dataBuffer;
+    std::vector<uint8_t> rowBuffer;
+    std::vector<uint8_t> levelRow;  // one channel's levels of the current row
+
+    // Where the progress lines and reports go (standard output in the program).
+    std::FILE* messages = stdout;
+};
+
+// The channels in use: 0 alone, or 1 red, 2 green, 3 blue when splitting.
+std::span<const int> channelsInUse(const ConversionState& state);
+
+// The top bit plane: 3 for 16 levels, 5 for 64.
+inline int topPlane(const ConversionState& state) { return state.sixtyFourGreys ? 5 : 3; }
+
+// Reserves the prefix, suffix and string tables; 0 or -1.
+int reserveDecoderTables(ConversionState& state);
+
+// Reserves the data buffer, the row buffers and the plane buffers of the
+// channels in use once the picture width is known; 0 or -1.
+int setUpBuffers(ConversionState& state);

@@ -1,0 +1,126 @@
+// Colour tables, line scale and row output.
+//
+// The grey formula and the modul arithmetic are evaluated in extended
+// precision (long double, the x87 80-bit format on x86-64) with
+// double-precision constants, in exactly the order written, and the line
+// scale and its accumulators are single-precision values: that is what
+// fixes which greys fall on which level and which rows are repeated.
+#include "pixel_conversion.h"
+
+#include <cmath>
+#include <span>
+
+#include "line_record.h"
+#include "plane_encoder.h"
+
+namespace {
+// Double-precision constants, widened: not the long double literals.
+constexpr long double kRedWeight = 0.3;
+constexpr long double kGreenWeight = 0.59;
+constexpr long double kBlueWeight = 0.11;
+constexpr long double kDivisor64 = 4.05;
+// The modul is the line length in picture elements times this factor.
+constexpr long double kModulFactor = 0.32;
+
+const std::array<uint8_t, 256>& tableOf(const ConversionState& state, int channel) {
+    switch (channel) {
+        case 1: return state.colourTables.red;
+        case 3: return state.colourTables.blue;
+        default: return state.colourTables.green;  // the grey channel and green
+    }
+}
+
+// Writes the current planes once to every channel's output file.
+int writeLineOnce(ConversionState& state) {
+    const int top = topPlane(state);
+    for (int channel : channelsInUse(state)) {
+        ChannelPlanes& planes = state.planes[channel];
+        for (int plane = top; plane >= 0; --plane) {
+            std::span<const uint8_t> codes(planes.codes[plane].data(), planes.codeLength[plane]);
+            if (!writeLineRecord(state.outputFiles[channel], codes)) return -1;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels) {
+    const long double weighted = static_cast<long double>(red) * kRedWeight +
+                                 static_cast<long double>(green) * kGreenWeight +
+                                 static_cast<long double>(blue) * kBlueWeight;
+    const long double level = sixtyFourLevels ? (weighted + 2.0L) / kDivisor64 : (weighted + 8.0L) / 17.0L;
+    return static_cast<uint8_t>(std::trunc(level));
+}
+
+void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue) {
+    ColourTables& tables = state.colourTables;
+    if (index < 0 || index > 255) return;
+    if (state.listColourMap) {
+        tables.red[index] = red;
+        tables.green[index] = green;
+        tables.blue[index] = blue;
+    } else if (state.splitColours) {
+        const int shift = state.sixtyFourGreys ? 2 : 4;
+        tables.red[index] = static_cast<uint8_t>(red >> shift);
+        tables.green[index] = static_cast<uint8_t>(green >> shift);
+        tables.blue[index] = static_cast<uint8_t>(blue >> shift);
+    } else {
+        tables.green[index] = greyLevel(red, green, blue, state.sixtyFourGreys);
+    }
+}
+
+void computeLineScale(ConversionState& state) {
+    const long double width = state.width;
+    const long double height = state.height;
+    if (state.requestedModul == 0) {
+        state.plannedLineCount = state.height;
+        state.lineScale = 1.0f;
+    } else {
+        state.lineScale = static_cast<float>(state.requestedModul / (width * kModulFactor));
+        state.plannedLineCount = static_cast<int>(std::trunc(height * state.lineScale));
+    }
+    state.headerModul =
+        static_cast<uint16_t>(std::trunc(state.plannedLineCount / height * (width * kModulFactor)));
+}
+
+int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget) {
+    int repeats = 0;
+    while (!(linesWritten > lineTarget)) {
+        ++repeats;
+        linesWritten += 1.0f;
+    }
+    lineTarget += lineScale;
+    return repeats;
+}
+
+int64_t countFinalLines(const ConversionState& state) {
+    float linesWritten = state.linesWritten;
+    float lineTarget = state.lineTarget;
+    int64_t lines = 0;
+    for (int row = 0; row < state.height; ++row) lines += nextRowRepeats(state.lineScale, linesWritten, lineTarget);
+    return lines;
+}
+
+void encodeRow(ConversionState& state) {
+    const int top = topPlane(state);
+    const size_t width = state.width;
+    std::span<const uint8_t> row(state.rowBuffer.data(), width);
+    std::span<uint8_t> levels(state.levelRow.data(), width);
+    for (int channel : channelsInUse(state)) {
+        // One table lookup per pixel and channel; every plane reads the levels.
+        const auto& table = tableOf(state, channel);
+        for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
+        ChannelPlanes& planes = state.planes[channel];
+        for (int plane = top; plane >= 0; --plane)
+            planes.codeLength[plane] =
+                static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+    }
+}
+
+int writeRow(ConversionState& state) {
+    if (state.passState >= 1 && state.passState <= 3) return writeLineOnce(state);
+    int repeats = nextRowRepeats(state.lineScale, state.linesWritten, state.lineTarget);
+    for (int k = 0; k < repeats; ++k)
+        if (writeLineOnce(state) != 0) return -1;
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Pixel conversion and line output: colour map entries become grey or
+// colour levels, the modul fixes how many fax lines each GIF row becomes,
+// and finished rows become encoded planes written as line records.
+#pragma once
+
+#include <cstdint>
+
+#include "conversion_state.h"
+
+// Puts one colour map entry into the ColourTables: the unshifted values for
+// the listing, the shifted components when splitting, else the grey level.
+void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue);
+
+// The grey level of a colour at 16 or 64 levels.
+uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
+
+// Sets lineScale, plannedLineCount and headerModul from the picture size and
+// the requested modul.
+void computeLineScale(ConversionState& state);
+
+// How many times the next row in picture order is written, advancing the
+// accumulators exactly as the final output does.
+int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget);
+
+// The number of fax lines a complete conversion writes into its final file.
+int64_t countFinalLines(const ConversionState& state);
+
+// Encodes every plane of every channel in use from the row buffer.
+void encodeRow(ConversionState& state);
+
+// Writes the encoded planes as one fax line to each channel's output file:
+// once in the interlace passes 1 to 3, repeated or dropped by the modul in
+// the final output. 0, or -1 on a short write.
+int writeRow(ConversionState& state);

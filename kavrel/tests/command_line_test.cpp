@@ -1,0 +1,71 @@
+// Options and names from the argument list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace {
+
+struct ArgumentCase {
+    std::vector<std::string> arguments;
+    bool sixtyFourGreys, splitColours, listColourMap;
+    int requestedModul;
+    std::string inputBase, outputBase;
+};
+
+TEST(ReadArguments, reads_options_and_names) {
+    const ArgumentCase cases[] = {
+        {{"PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-m300", "PIC"}, false, false, false, 300, "PIC", "PIC"},
+        {{"-m", "300", "PIC"}, false, false, false, 300, "PIC", "PIC"},
+        {{"-M40", "PIC"}, false, false, false, 40, "PIC", "PIC"},
+        {{"-m600", "PIC"}, false, false, false, 600, "PIC", "PIC"},
+        {{"-m30", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-m700", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-m99999999999999999999", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-mabc", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-m288x", "PIC"}, false, false, false, 288, "PIC", "PIC"},
+        {{"-m"}, false, false, false, 0, "", ""},
+        {{"-6"}, true, false, false, 0, "", ""},
+        {{"-6s", "PIC"}, true, false, false, 0, "PIC", "PIC"},
+        {{"-s", "PIC"}, false, true, false, 0, "PIC", "PIC"},
+        {{"-S", "-6", "PIC"}, true, true, false, 0, "PIC", "PIC"},
+        {{"-c", "PIC"}, false, true, true, 0, "PIC", "PIC"},
+        {{"-C", "PIC"}, false, true, true, 0, "PIC", "PIC"},
+        {{"-x", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"-", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        {{"PIC", "-6"}, false, false, false, 0, "PIC", "-6"},
+        {{"PIC.BMP", "OUT.FAX"}, false, false, false, 0, "PIC", "OUT"},
+        {{"PIC", "OUT", "MORE", "ARGS"}, false, false, false, 0, "PIC", "OUT"},
+        {{"../pics/PIC.gif"}, false, false, false, 0, "", ""},
+        {{"a.b.c", "d.e"}, false, false, false, 0, "a", "d"},
+        {{"-m", "-6", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+    };
+    for (const ArgumentCase& c : cases) {
+        std::string joined;
+        for (const auto& a : c.arguments) joined += a + " ";
+        SCOPED_TRACE(joined);
+        ConversionState state;
+        state.sixtyFourGreys = state.splitColours = state.listColourMap = true;
+        state.requestedModul = 123;
+        readArguments(c.arguments, state);
+        EXPECT_EQ(state.sixtyFourGreys, c.sixtyFourGreys);
+        EXPECT_EQ(state.splitColours, c.splitColours);
+        EXPECT_EQ(state.listColourMap, c.listColourMap);
+        EXPECT_EQ(state.requestedModul, c.requestedModul);
+        EXPECT_EQ(state.inputBase, c.inputBase);
+        EXPECT_EQ(state.outputBase, c.outputBase);
+    }
+}
+
+TEST(ReadArguments, takes_names_of_any_length) {
+    const std::string longName(1000, 'n');
+    ConversionState state;
+    readArguments(std::vector<std::string>{longName + ".gif", longName + "x.y"}, state);
+    EXPECT_EQ(state.inputBase, longName);
+    EXPECT_EQ(state.outputBase, longName + "x");
+}
+
+}  // namespace

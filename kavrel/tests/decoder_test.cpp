@@ -1,0 +1,197 @@
+// The LZW decoder on code streams giflib would not write: a table that
+// fills and is never cleared, clear codes, code size 1, a code size below
+// the colour bits, truncated data, data behind the block terminator and
+// codes no valid stream can send.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gif_test_files.h"
+#include "kavrel_test_support.h"
+
+namespace {
+
+class Decoder : public ScratchFolderTest {
+protected:
+    // A 256-entry map whose entry i converts to grey level i % 16.
+    static std::vector<Rgb> repeatedGreys() {
+        std::vector<Rgb> palette;
+        for (int i = 0; i < 256; ++i) palette.push_back(greyPalette16()[i % 16]);
+        return palette;
+    }
+
+    static TestPicture noisePicture(int width, int height, int colours) {
+        TestPicture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.palette = repeatedGreys();
+        uint32_t noise = 12345;
+        for (int i = 0; i < width * height; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            picture.pixels.push_back(static_cast<uint8_t>((noise >> 16) % static_cast<uint32_t>(colours)));
+        }
+        return picture;
+    }
+
+    // Converts pic.gif; returns the output and checks the status.
+    static std::string convert(const std::vector<uint8_t>& gif) {
+        EXPECT_TRUE(writeBytes("pic.gif", gif));
+        RunResult run = runInProcess({"pic"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
+    }
+
+    // The levels the rows of the picture must give, row after row.
+    static std::vector<std::vector<uint8_t>> expectedRows(const TestPicture& picture, int rows) {
+        std::vector<std::vector<uint8_t>> lines;
+        for (int y = 0; y < rows; ++y) {
+            std::vector<uint8_t> line;
+            for (int x = 0; x < picture.width; ++x) line.push_back(picture.pixels[y * picture.width + x] % 16);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The "*" printed at every dictionary start, behind the report.
+    static long stars(const std::string& output) {
+        return std::count(output.begin() + static_cast<ptrdiff_t>(output.find("init.codesize")), output.end(), '*');
+    }
+};
+
+TEST_F(Decoder, goes_on_with_a_frozen_table_when_no_clear_code_follows) {
+    TestPicture picture = noisePicture(160, 120, 256);
+    std::vector<SizedCode> codes = lzwEncode(picture.pixels, 8, false);
+    ASSERT_GT(codes.size(), 4096u);  // the table fills long before the end
+    std::string output = convert(handMadeGif(picture, 8, packCodes(codes)));
+    EXPECT_NE(output.find("\nerror code = 0\r\n"), std::string::npos) << output;
+    EXPECT_EQ(stars(output), 2);  // the start and the stream's first clear code
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
+}
+
+TEST_F(Decoder, starts_a_new_dictionary_at_each_clear_code) {
+    TestPicture picture = noisePicture(160, 120, 256);
+    std::vector<SizedCode> codes = lzwEncode(picture.pixels, 8, true);
+    const long clears = std::count_if(codes.begin(), codes.end(), [](const SizedCode& c) { return c.code == 256; });
+    ASSERT_GT(clears, 2);
+    std::string output = convert(handMadeGif(picture, 8, packCodes(codes)));
+    EXPECT_NE(output.find("\nerror code = 0\r\n"), std::string::npos) << output;
+    EXPECT_EQ(stars(output), 1 + clears);
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
+}
+
+TEST_F(Decoder, treats_every_code_below_the_clear_code_as_one_pixel) {
+    // A 256-colour map with code size 4: codes 18 and up are strings even
+    // though they lie below the colour count.
+    TestPicture picture = noisePicture(64, 32, 16);
+    for (int i = 0; i < 64 * 8; ++i) picture.pixels[i] = static_cast<uint8_t>(i / 40 % 16);  // long runs
+    std::vector<SizedCode> codes = lzwEncode(picture.pixels, 4, true);
+    ASSERT_TRUE(std::any_of(codes.begin(), codes.end(), [](const SizedCode& c) { return c.code >= 18 && c.code < 256; }));
+    std::string output = convert(handMadeGif(picture, 4, packCodes(codes)));
+    EXPECT_NE(output.find("64 * 32 pixels, 256 colors\r\npass = 0\r\ninit.codesize = 5\r\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nerror code = 0\r\n"), std::string::npos);
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
+}
+
+TEST_F(Decoder, widens_codes_of_size_one_once_the_first_entry_passes_the_mask) {
+    // Code size 1: the end code 3 already equals the first mask, so the
+    // first entry (4) widens the codes to 3 bits.
+    TestPicture picture;
+    picture.width = picture.height = 16;
+    picture.palette = {{0, 0, 0}, {255, 255, 255}};
+    std::vector<SizedCode> codes = {{2, 2}};
+    int width = 2, lastAssigned = 3;
+    for (int i = 0; i < 256; ++i) {
+        const int pixel = (i % 16 + i / 16) % 2;
+        picture.pixels.push_back(static_cast<uint8_t>(pixel));
+        codes.push_back({pixel, width});
+        if (i > 0 && lastAssigned < 4095 && ++lastAssigned >= (1 << width) - 1 && width < 12) ++width;
+    }
+    codes.push_back({3, width});
+    convert(handMadeGif(picture, 1, packCodes(codes)));
+    std::vector<std::vector<uint8_t>> expected;
+    for (int y = 0; y < 16; ++y) {
+        std::vector<uint8_t> line;
+        for (int x = 0; x < 16; ++x) line.push_back(picture.pixels[y * 16 + x] ? 15 : 0);
+        expected.push_back(line);
+    }
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expected);
+}
+
+TEST_F(Decoder, ends_truncated_data_as_at_the_end_code) {
+    TestPicture picture = noisePicture(100, 40, 16);
+    std::vector<uint8_t> data = packCodes(lzwEncode(picture.pixels, 4, true));
+    data.resize(data.size() / 2);
+    std::string output = convert(handMadeGif(picture, 4, data, false));
+    EXPECT_NE(output.find("\nerror code = 42\r\n"), std::string::npos) << output;
+    FaxPicture fax = readFaxPicture("pic.001");
+    ASSERT_EQ(fax.opened, 0);
+    ASSERT_GT(fax.lines.size(), 5u);
+    ASSERT_LT(fax.lines.size(), 40u);
+    EXPECT_EQ(fax.lines, expectedRows(picture, static_cast<int>(fax.lines.size())));
+}
+
+TEST_F(Decoder, reads_nothing_behind_the_block_terminator) {
+    // The data stop without an end code; behind the terminator stand bytes
+    // that would read as more sub-blocks of image data.
+    TestPicture picture = noisePicture(100, 40, 16);
+    std::vector<uint8_t> data = packCodes(lzwEncode(picture.pixels, 4, true));
+    std::vector<uint8_t> first(data.begin(), data.begin() + static_cast<ptrdiff_t>(data.size() / 2));
+    std::vector<uint8_t> gif = handMadeGif(picture, 4, first, false);
+    gif.push_back(0x00);
+    std::vector<uint8_t> rest(data.begin() + static_cast<ptrdiff_t>(data.size() / 2), data.end());
+    std::vector<uint8_t> behind = handMadeGif(picture, 4, rest, true);
+    const size_t imageData = gif.size() - first.size() - (first.size() + 254) / 255 - 1;
+    gif.insert(gif.end(), behind.begin() + static_cast<ptrdiff_t>(imageData), behind.end());
+    std::string output = convert(gif);
+    EXPECT_NE(output.find("\nerror code = 42\r\n"), std::string::npos) << output;
+    FaxPicture fax = readFaxPicture("pic.001");
+    ASSERT_EQ(fax.opened, 0);
+    EXPECT_LT(fax.lines.size(), 40u);
+    EXPECT_EQ(fax.lines, expectedRows(picture, static_cast<int>(fax.lines.size())));
+}
+
+TEST_F(Decoder, stops_at_the_end_code_before_the_last_row) {
+    TestPicture picture = noisePicture(16, 16, 16);
+    std::vector<uint8_t> threeRows(picture.pixels.begin(), picture.pixels.begin() + 16 * 3);
+    std::string output = convert(handMadeGif(picture, 4, packCodes(lzwEncode(threeRows, 4, true))));
+    EXPECT_NE(output.find("\nerror code = 42\r\n"), std::string::npos);
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, 3));
+}
+
+TEST_F(Decoder, refuses_codes_no_stream_can_send_without_leaving_the_tables) {
+    TestPicture picture = noisePicture(16, 16, 16);
+    struct Case {
+        const char* what;
+        std::vector<SizedCode> codes;
+    };
+    const Case cases[] = {
+        {"string code right after the clear code", {{16, 5}, {18, 5}, {1, 5}}},
+        {"code beyond the table after the clear code", {{16, 5}, {31, 5}}},
+        {"string code as the very first code", {{20, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string output = convert(handMadeGif(picture, 4, packCodes(c.codes)));
+        EXPECT_NE(output.find("\nerror code = -6\r\n"), std::string::npos) << output;
+        FaxPicture fax = readFaxPicture("pic.001");
+        EXPECT_EQ(fax.opened, 0);
+        EXPECT_TRUE(fax.lines.empty());
+    }
+}
+
+TEST_F(Decoder, ends_a_looping_prefix_chain_with_string_too_long) {
+    // 25 is sent before it exists, so 19 takes 25 as its prefix; later 25
+    // is defined with prefix 19, and expanding 25 runs round 25 -> 19 -> 25.
+    TestPicture picture = noisePicture(16, 16, 16);
+    std::vector<SizedCode> codes;
+    for (int code : {16, 1, 25, 1, 2, 3, 4, 5, 19, 6, 25}) codes.push_back({code, 5});
+    std::string output = convert(handMadeGif(picture, 4, packCodes(codes)));
+    EXPECT_NE(output.find("\nerror code = -5\r\n"), std::string::npos) << output;
+    FaxPicture fax = readFaxPicture("pic.001");
+    EXPECT_EQ(fax.opened, 0);
+    EXPECT_TRUE(fax.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Interlaced pictures: pass files, their messages and the merged result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gif_test_files.h"
+#include "kavrel_test_support.h"
+
+namespace {
+
+class Interlace : public ScratchFolderTest {
+protected:
+    static TestPicture picture(int width, int height, bool interlaced) {
+        TestPicture p;
+        p.width = width;
+        p.height = height;
+        p.palette = greyPalette16();
+        p.pixels = patternPixels(width, height, 16, 9);
+        // Each row different from its neighbours, so any misplaced row shows.
+        for (int y = 0; y < height; ++y) p.pixels[static_cast<size_t>(y) * width] = static_cast<uint8_t>(y % 16);
+        p.interlaced = interlaced;
+        return p;
+    }
+};
+
+TEST_F(Interlace, writes_each_pass_into_its_own_file_and_keeps_only_the_final_one) {
+    ASSERT_TRUE(writeGifWithGiflib("NAME.gif", picture(16, 16, true)));
+    RunResult run = runInProcess({"NAME"});
+    EXPECT_EQ(run.output.substr(run.output.find("pass = ")),
+              "pass = 1\r\ninit.codesize = 5\r\n\n"
+              "*opening NAME.0i1 for output\n"
+              "*reopening NAME.0i1 for input\n"
+              "opening NAME.0i2 for output\n"
+              "reopening NAME.0i2 for input\n"
+              "opening NAME.0i3 for output\n"
+              "reopening NAME.0i3 for input\n"
+              "opening NAME.001 for output\n"
+              "\nerror code = 0\r\n")
+        << run.output;
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"NAME.001", "NAME.gif"}));
+}
+
+TEST_F(Interlace, names_the_pass_files_after_the_fax_name_for_every_channel) {
+    ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture(16, 16, true)));
+    RunResult run = runInProcess({"-s", "pic", "out"});
+    const std::string pass4 =
+        "reopening out.ri3 for input\nopening out.r01 for output\n"
+        "reopening out.gi3 for input\nopening out.g01 for output\n"
+        "reopening out.bi3 for input\nopening out.b01 for output\n";
+    EXPECT_NE(run.output.find(pass4), std::string::npos) << run.output;
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"out.b01", "out.g01", "out.r01", "pic.gif"}));
+}
+
+TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
+    struct Case {
+        int width, height;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {16, 16, {}},          {40, 17, {}},           {33, 23, {"-6"}},        {64, 48, {"-m150"}},
+        {64, 47, {"-m", "288"}}, {20, 30, {"-s", "-m500"}}, {100, 61, {"-6", "-m40"}}, {16, 200, {"-s", "-6"}},
+    };
+    for (const Case& c : cases) {
+        std::string options;
+        for (const auto& o : c.options) options += o + " ";
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << options);
+        ASSERT_TRUE(writeGifWithGiflib("plain.gif", picture(c.width, c.height, false)));
+        ASSERT_TRUE(writeGifWithGiflib("inter.gif", picture(c.width, c.height, true)));
+        std::vector<std::string> plainArgs = c.options, interArgs = c.options;
+        plainArgs.push_back("plain");
+        interArgs.push_back("inter");
+        RunResult plain = runInProcess(plainArgs);
+        RunResult inter = runInProcess(interArgs);
+        ASSERT_NE(plain.output.find("\nerror code = 0\r\n"), std::string::npos) << plain.output;
+        ASSERT_NE(inter.output.find("\nerror code = 0\r\n"), std::string::npos) << inter.output;
+        const bool split = !c.options.empty() && (c.options[0] == "-s");
+        for (const char* extension : split ? std::vector<const char*>{".r01", ".g01", ".b01"}
+                                           : std::vector<const char*>{".001"}) {
+            std::vector<uint8_t> plainBytes = readBytes(std::string("plain") + extension);
+            ASSERT_FALSE(plainBytes.empty());
+            EXPECT_EQ(readBytes(std::string("inter") + extension), plainBytes) << extension;
+        }
+        for (const std::string& name : folderContents()) EXPECT_EQ(name.find(".0i"), std::string::npos) << name;
+        for (const std::string& name : folderContents()) std::remove(name.c_str());
+    }
+}
+
+TEST_F(Interlace, delivers_every_row_once_in_picture_order) {
+    for (int height : {16, 17, 18, 19, 20, 21, 22, 23, 24, 31}) {
+        SCOPED_TRACE(height);
+        TestPicture p = picture(16, height, true);
+        ASSERT_TRUE(writeGifWithGiflib("pic.gif", p));
+        runInProcess({"pic"});
+        FaxPicture fax = readFaxPicture("pic.001");
+        ASSERT_EQ(fax.lines.size(), static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            EXPECT_TRUE(std::equal(fax.lines[y].begin(), fax.lines[y].end(), p.pixels.begin() + y * 16)) << y;
+    }
+}
+
+TEST_F(Interlace, leaves_valid_pass_files_when_the_data_end_early) {
+    // Rows arrive in the order 0, 8, 4, 12, 2, ...: data for five rows end
+    // in pass 3, which leaves the "i2" file.
+    TestPicture p = picture(16, 16, true);
+    std::vector<uint8_t> stored;
+    for (int y : {0, 8, 4, 12, 2}) stored.insert(stored.end(), p.pixels.begin() + y * 16, p.pixels.begin() + y * 16 + 16);
+    ASSERT_TRUE(writeBytes("pic.gif", handMadeGif(p, 4, packCodes(lzwEncode(stored, 4, true)))));
+    RunResult run = runInProcess({"pic"});
+    EXPECT_NE(run.output.find("\nerror code = 42\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"pic.0i2", "pic.gif"}));
+    EXPECT_EQ(readFaxPicture("pic.0i2").opened, 0);
+    EXPECT_EQ(readFaxPicture("pic.0i2").lines.size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Running kavrel in a scratch folder and reading back what it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fax_header.h"
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+// runKavrel in this process, its messages captured.
+RunResult runInProcess(const std::vector<std::string>& arguments);
+
+// The kavrel executable with the given arguments (each passed as one
+// argument), in the current folder.
+RunResult runProgram(const std::vector<std::string>& arguments);
+
+// A fax picture file decoded: its description and its lines of pixel values.
+struct FaxPicture {
+    int opened = -1;  // the result of openFaxFile
+    FaxFileInfo info;
+    std::vector<std::vector<uint8_t>> lines;
+};
+FaxPicture readFaxPicture(const std::string& path);
+
+// The file names in the current folder, sorted.
+std::vector<std::string> folderContents();
+
+// Every test runs in a fresh scratch folder of its own, the current folder
+// while it runs, so that the names kavrel derives stay short and dot-free.
+class ScratchFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+};
