@@ -1,9 +1,9 @@
 // The sound device through PortAudio's blocking interface.
 #include "portaudio_sink.h"
 
+#include <fcntl.h>
 #include <portaudio.h>
-
-#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +44,21 @@ private:
     std::string error_;
 };
 
+// PortAudio's probe of the sound systems (ALSA, JACK) writes pages of
+// diagnostics to standard error on machines where one of them is not set
+// up; torva says itself what failed, so the probe runs with standard error
+// muted.
+PaError quietInitialize() {
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    PaError result = Pa_Initialize();
+    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return result;
+}
+
 std::string outputDeviceNames() {
     std::string names;
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
@@ -78,7 +93,7 @@ PaDeviceIndex findDevice(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned sampleRate, std::string& error) {
-    PaError result = Pa_Initialize();
+    PaError result = quietInitialize();
     if (result != paNoError) {
         error = std::string("sound device: PortAudio cannot start: ") + Pa_GetErrorText(result) + "; " +
                 fileAlternatives;
@@ -114,7 +129,7 @@ std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned s
 }
 
 std::string listSoundDevices() {
-    if (Pa_Initialize() != paNoError) return {};
+    if (quietInitialize() != paNoError) return {};
     std::string names = outputDeviceNames();
     Pa_Terminate();
     return names;

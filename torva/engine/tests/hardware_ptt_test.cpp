@@ -1,1 +1,67 @@
+// The transmitter key on a serial device. A pseudo-terminal has no modem
+// control lines (TIOCMBIS answers ENOTTY), so what can be tested without a
+// serial adapter is the port table and that every failure is told once.
 #include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "ptt_serial.h"
+
+namespace {
+
+TEST(PttSerial, PortTableNamesTheSerialDevices) {
+    PttSerial table;
+    EXPECT_EQ(table.deviceFor(0x3F8), "/dev/ttyS0");
+    EXPECT_EQ(table.deviceFor(0x2F8), "/dev/ttyS1");
+    EXPECT_EQ(table.deviceFor(0x3E8), "/dev/ttyS2");
+    EXPECT_EQ(table.deviceFor(0x2E8), "/dev/ttyS3");
+    EXPECT_EQ(table.deviceFor(0x1234), "");
+    PttSerial named("/dev/ttyUSB0");
+    EXPECT_EQ(named.deviceFor(0x3F8), "/dev/ttyUSB0");
+    EXPECT_EQ(named.deviceFor(0x2E8), "/dev/ttyUSB0");
+}
+
+TEST(PttSerial, DeviceThatCannotBeOpenedIsReportedOnce) {
+    PttSerial ptt("/nonexistent/ttyUSB7");
+    EXPECT_EQ(ptt.open(0x3F8), -1);
+    const std::string error = ptt.takeError();
+    EXPECT_NE(error.find("/nonexistent/ttyUSB7"), std::string::npos) << error;
+    EXPECT_NE(error.find("--ptt"), std::string::npos) << error;
+    ptt.write(0x3F8, 3);
+    ptt.write(0x3F8, 0);
+    EXPECT_EQ(ptt.takeError(), "");
+    EXPECT_FALSE(ptt.keyed());
+}
+
+TEST(PttSerial, PortWithoutADeviceIsReported) {
+    PttSerial ptt;
+    ptt.write(0x1234, 3);
+    EXPECT_NE(ptt.takeError().find("0x1234"), std::string::npos);
+}
+
+TEST(PttSerial, DeviceWithoutModemControlLinesIsReportedThroughTheSimulatedPort) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    int lines = TIOCM_DTR;
+    if (ioctl(slave, TIOCMBIS, &lines) == 0) GTEST_SKIP() << "this system's pseudo-terminals have modem lines";
+
+    PttSerial ptt(name);
+    SimulatedPc pc(nullptr, nullptr);
+    pc.setSerialDevice(&ptt);
+    pc.recordWrites(true);
+    pc.serialModemControl(0x3F8, 3);
+    pc.serialModemControl(0x3F8, 0);
+    const std::string error = ptt.takeError();
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_EQ(ptt.takeError(), "");  // told once, not at every write
+    EXPECT_FALSE(ptt.keyed());
+    ASSERT_EQ(pc.writes().size(), 2u);  // the simulated register still records both
+    EXPECT_EQ(pc.writes()[0], (OutputWrite{0, OutputKind::modemControl, 0x3FC, 3}));
+    close(slave);
+    close(master);
+}
+
+}  // namespace
