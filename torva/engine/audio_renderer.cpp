@@ -22,10 +22,18 @@ const std::array<float, (1 << sineBits) + 1>& sineTable() {
     return table;
 }
 
-// A fraction of a cycle (any real number) as a phase, 2^64 being one cycle.
+// A number of cycles (any real number of moderate size) as a phase, 2^64
+// being one cycle: only the fraction counts.
 uint64_t cyclesToPhase(double cycles) {
-    double fraction = cycles - std::floor(cycles);  // 0 <= fraction < 1
-    return static_cast<uint64_t>(fraction * twoTo64);
+    double whole = static_cast<double>(static_cast<int64_t>(cycles));
+    if (whole > cycles) whole -= 1.0;
+    double fraction = cycles - whole;  // 0 <= fraction < 1
+    return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * twoTo64);
+}
+
+// Rounds a value well inside the 16-bit range to the nearest sample.
+int16_t toSample(float value) {
+    return static_cast<int16_t>(static_cast<int32_t>(value * AudioRenderer::amplitude + 32768.5f) - 32768);
 }
 
 // The residue that turns a naive step at phase 0 into a band-limited one.
@@ -47,6 +55,7 @@ AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
     : sampleRate_(sampleRate),
       waveform_(waveform),
       step_(phaseStep(divisor_)),
+      perSampleRate_(1.0 / sampleRate),
       rampStep_(static_cast<float>(1.0 / (rampSeconds * sampleRate))) {
     sineTable();
 }
@@ -69,12 +78,25 @@ void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
     if (divisor == divisor_) return;
     // phase_ holds the phase at the next sample as if the old tone had gone
     // on; carry the difference of the two tones from the change to that sample.
+    const Tone& tone = toneFor(divisor);
     uint64_t clocksNum = nextSample_ * inputClock - time * sampleRate_;  // (sample instant - time) * sampleRate
-    double clocks = static_cast<double>(clocksNum) / sampleRate_;
-    double correction = clocks * (1.0 / divisor - 1.0 / divisor_);
-    phase_ += cyclesToPhase(correction);
+    double clocks = static_cast<double>(clocksNum) * perSampleRate_;
+    phase_ += cyclesToPhase(clocks * (tone.cyclesPerClock - cyclesPerClock_));
     divisor_ = divisor;
-    step_ = phaseStep(divisor);
+    cyclesPerClock_ = tone.cyclesPerClock;
+    step_ = tone.step;
+}
+
+// The picture handlers cycle through the 64 divisors of a tone table: their
+// per-divisor figures are kept rather than divided out at every tick.
+const AudioRenderer::Tone& AudioRenderer::toneFor(uint32_t divisor) {
+    Tone& tone = tones_[(divisor * 2654435761u) >> (32 - toneCacheBits)];
+    if (tone.divisor != divisor) {
+        tone.divisor = divisor;
+        tone.cyclesPerClock = 1.0 / divisor;
+        tone.step = phaseStep(divisor);
+    }
+    return tone;
 }
 
 void AudioRenderer::setSpeaker(uint64_t, bool sounding) {
@@ -85,14 +107,14 @@ void AudioRenderer::setLevel(uint64_t, uint8_t level) {
     level_ = (static_cast<float>(level & 63) * 2.0f - 63.0f) / 63.0f;
 }
 
-float AudioRenderer::toneSample() const {
+float AudioRenderer::toneSample(uint64_t phase) const {
     if (waveform_ == Waveform::sine) {
         const auto& table = sineTable();
-        size_t index = phase_ >> (64 - sineBits);
-        float fraction = static_cast<float>((phase_ >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
+        size_t index = phase >> (64 - sineBits);
+        float fraction = static_cast<float>((phase >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
         return table[index] + (table[index + 1] - table[index]) * fraction;
     }
-    double t = static_cast<double>(phase_) / twoTo64;
+    double t = static_cast<double>(phase) / twoTo64;
     double dt = static_cast<double>(step_) / twoTo64;
     double square = t < 0.5 ? 1.0 : -1.0;
     double falling = t + 0.5;
@@ -101,24 +123,38 @@ float AudioRenderer::toneSample() const {
 }
 
 void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
-    size_t count = end - nextSample_;
-    size_t first = out.size();
+    const size_t count = end - nextSample_;
+    const size_t first = out.size();
     out.resize(first + count);
     int16_t* samples = out.data() + first;
-    for (size_t i = 0; i < count; ++i) {
-        if (envelope_ != target_) {
-            envelope_ = target_ > envelope_ ? std::fmin(target_, envelope_ + rampStep_)
-                                            : std::fmax(target_, envelope_ - rampStep_);
-        }
-        float value;
-        if (envelope_ == 0.0f)
-            value = level_;
-        else if (envelope_ == 1.0f)
-            value = toneSample();
-        else
-            value = envelope_ * toneSample() + (1.0f - envelope_) * level_;
-        samples[i] = static_cast<int16_t>(std::lrint(value * static_cast<float>(amplitude)));
+    size_t i = 0;
+    // While the speaker's ramp runs, sample by sample.
+    for (; i < count && envelope_ != target_; ++i) {
+        envelope_ = target_ > envelope_ ? std::fmin(target_, envelope_ + rampStep_)
+                                        : std::fmax(target_, envelope_ - rampStep_);
+        samples[i] = toSample(envelope_ * toneSample(phase_) + (1.0f - envelope_) * level_);
         phase_ += step_;
+    }
+    if (i == count) {
+    } else if (envelope_ == 0.0f) {
+        // Speaker silent: the held D/A level; the phase runs on.
+        std::fill(samples + i, samples + count, toSample(level_));
+        phase_ += step_ * (count - i);
+    } else if (waveform_ == Waveform::sine) {
+        const auto& table = sineTable();
+        uint64_t phase = phase_;
+        for (; i < count; ++i) {
+            size_t index = phase >> (64 - sineBits);
+            float fraction = static_cast<float>((phase >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
+            samples[i] = toSample(table[index] + (table[index + 1] - table[index]) * fraction);
+            phase += step_;
+        }
+        phase_ = phase;
+    } else {
+        for (; i < count; ++i) {
+            samples[i] = toSample(toneSample(phase_));
+            phase_ += step_;
+        }
     }
     nextSample_ = end;
 }

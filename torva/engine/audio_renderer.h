@@ -13,6 +13,7 @@
 // the speaker is off, and nothing is heard before the first write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -42,15 +43,25 @@ public:
 private:
     // Samples from nextSample_ up to (not including) `end`.
     void renderSamples(uint64_t end, std::vector<int16_t>& out);
-    float toneSample() const;
+    float toneSample(uint64_t phase) const;
     uint64_t phaseStep(uint32_t divisor) const;
+    struct Tone {
+        uint32_t divisor = 0;
+        double cyclesPerClock = 0;
+        uint64_t step = 0;
+    };
+    const Tone& toneFor(uint32_t divisor);
+    static constexpr int toneCacheBits = 7;
 
     unsigned sampleRate_;
     Waveform waveform_;
     uint64_t nextSample_ = 0;
     uint32_t divisor_ = 65536;
+    double cyclesPerClock_ = 1.0 / 65536;
     uint64_t phase_ = 0;  // at sample nextSample_; 2^64 is one cycle
     uint64_t step_;       // phase advance per sample
+    double perSampleRate_;
+    std::array<Tone, 1 << toneCacheBits> tones_{};
     float envelope_ = 0;  // 0 silent .. 1 full tone
     float target_ = 0;
     float rampStep_;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -130,7 +131,10 @@ WavFileSink::~WavFileSink() { finish(); }
 int WavFileSink::write(std::span<const int16_t> samples) {
     if (finished_ || !error_.empty()) return -1;
     bytes_.resize(samples.size() * 2);
-    for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
+    else
+        for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
     if (!writeAll(fd_, bytes_.data(), bytes_.size())) {
         error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
         return -1;
