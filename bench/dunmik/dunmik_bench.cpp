@@ -3,8 +3,10 @@
 // writing the same pixels.
 //
 //   dunmik_bench [benchmark flags]
-//   dunmik_bench --write-pixels DIR   also leaves DIR/<picture>.raw (one byte
-//                                     per pixel) for pillow_gif_save.py
+//   dunmik_bench --write-pictures DIR   also leaves DIR/<picture>.raw (one
+//                                       byte per pixel, for pillow_gif_save.py)
+//                                       and DIR/<picture>.fax (for timing the
+//                                       dunmik program as a whole)
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -69,11 +71,11 @@ void giflibEncoding(benchmark::State& state, const BenchPicture& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pixelDirectory;
+    std::string pictureDirectory;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--write-pixels") == 0 && i + 1 < argc) {
-            pixelDirectory = argv[++i];
+        if (std::strcmp(argv[i], "--write-pictures") == 0 && i + 1 < argc) {
+            pictureDirectory = argv[++i];
         } else {
             arguments.push_back(argv[i]);
         }
@@ -85,10 +87,12 @@ int main(int argc, char** argv) {
     static const std::vector<BenchPicture> pictures = benchPictures();
     for (const BenchPicture& picture : pictures) {
         if (!writeBenchFaxFile(gWorkDirectory + picture.name + ".fax", picture)) return 1;
-        if (!pixelDirectory.empty()) {
-            std::ofstream raw(pixelDirectory + "/" + picture.name + ".raw", std::ios::binary);
+        if (!pictureDirectory.empty()) {
+            const std::string base = pictureDirectory + "/" + picture.name;
+            std::ofstream raw(base + ".raw", std::ios::binary);
             raw.write(reinterpret_cast<const char*>(picture.pixels.data()),
                       static_cast<std::streamsize>(picture.pixels.size()));
+            if (!writeBenchFaxFile(base + ".fax", picture)) return 1;
         }
         benchmark::RegisterBenchmark(("dunmik_conversion/" + picture.name).c_str(), dunmikConversion,
                                      picture)->Unit(benchmark::kMillisecond);

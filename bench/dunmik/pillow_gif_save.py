@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times Pillow's GIF encoder on the benchmark pictures: the save call alone.
 
-    dunmik_bench --write-pixels DIR --benchmark_filter=none
+    dunmik_bench --write-pictures DIR --benchmark_filter=none
     pillow_gif_save.py DIR
 
 reads DIR/<picture>.raw (1600 x 1600, one byte per pixel), makes a palette
