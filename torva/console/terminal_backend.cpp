@@ -77,7 +77,8 @@ void prepareReset() {
     appendCapability("rmkx");
     appendCapability("rmcup");
     const char* exitFullScreen = tigetstr("rmcup");
-    if (exitFullScreen == nullptr || exitFullScreen == reinterpret_cast<const char*>(-1)) {
+    const bool room = savedTerminal.resetLength + 2 <= sizeof savedTerminal.reset;
+    if (room && (exitFullScreen == nullptr || exitFullScreen == reinterpret_cast<const char*>(-1))) {
         // Without a separate full-screen page the shell goes on below the picture.
         std::memcpy(savedTerminal.reset + savedTerminal.resetLength, "\r\n", 2);
         savedTerminal.resetLength += 2;

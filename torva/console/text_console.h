@@ -42,6 +42,9 @@ public:
     // printf-style output with %d, %u, %ld, %s, %c, widths and "-" alignment;
     // 7 bell, 8 one cell left (not past the window's edge), 13 to the left
     // edge, 10 one row down; wraps at the right edge, scrolls at the bottom.
+    // %s texts are UTF-8 like the format (a byte that begins no UTF-8
+    // character is taken as a code as it stands; names from outside go
+    // through sanitizeOutsideText first); %c takes a code; widths count cells.
     void writeText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // One code page 437 character, with the same control codes as writeText.
     void writeChar(uint8_t character);

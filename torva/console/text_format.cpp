@@ -59,7 +59,7 @@ std::string formatCp437(const char* format, va_list args) {
     va_list ap;
     va_copy(ap, args);
     std::string out;
-    const char* p = format;
+    const char* p = format != nullptr ? format : "";
     while (*p != '\0') {
         if (*p != '%') {
             const char* end = std::strchr(p, '%');
@@ -89,7 +89,8 @@ std::string formatCp437(const char* format, va_list args) {
         while (*p == 'h') ++p;  // short arguments arrive promoted to int
         while (*p == 'l' && longs < 2) ++longs, ++p;
         const bool leftAligned = flags.find('-') != std::string::npos;
-        std::string spec = "%" + flags + std::to_string(width);
+        std::string spec = "%" + flags;
+        if (width > 0) spec += std::to_string(width);
         if (precision >= 0) spec += "." + std::to_string(precision);
         spec += "ll";
         switch (*p) {
