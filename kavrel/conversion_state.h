@@ -78,10 +78,11 @@ struct ConversionState {
     std::array<FaxFile, 4> outputFiles;
     std::array<FaxFile, 4> previousFiles;
 
-    // Decoder storage.
+    // Decoder storage, reserved at start.
     std::vector<uint16_t> prefix;
     std::vector<uint8_t> suffix;
     std::vector<uint8_t> stringBuffer;
+    std::vector<uint16_t> stringLength;  // pixels in each code's string
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;
     std::vector<uint8_t> levelRow;  // one channel's levels of the current row
@@ -96,7 +97,7 @@ std::span<const int> channelsInUse(const ConversionState& state);
 // The top bit plane: 3 for 16 levels, 5 for 64.
 inline int topPlane(const ConversionState& state) { return state.sixtyFourGreys ? 5 : 3; }
 
-// Reserves the prefix, suffix and string tables; 0 or -1.
+// Reserves the prefix, suffix, string and string length tables; 0 or -1.
 int reserveDecoderTables(ConversionState& state);
 
 // Reserves the data buffer, the row buffers and the plane buffers of the

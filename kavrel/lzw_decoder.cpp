@@ -27,80 +27,50 @@ struct PassLayout {
 // By pass state: not interlaced, then the four interlace passes.
 constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
+// The decoder of one image. The hot loop of run keeps the bit reader, the
+// dictionary bounds and the row position in local variables: every byte
+// stored into a table or the row may alias any member, so members would be
+// reloaded after each store.
 class GifDecoder {
 public:
     explicit GifDecoder(ConversionState& state) : state_(state) {}
     int run();
 
 private:
-    bool refill();
-    bool nextCode(int& code);
-    void resetLzwDecoder();
-    int expandCode(int code, int end);
-    int emit(const uint8_t* pixels, size_t count);
+    size_t gather();
+    void resetTables();
+    int expandCode(int code, int end, int clearCode);
     int finishRow();
+    int emitString(const uint8_t* pixels, size_t count, size_t& x);
 
     ConversionState& state_;
-    // Gathered sub-block data.
-    size_t fill_ = 0;
-    size_t position_ = 0;
     bool dataEnded_ = false;
-    // Bit reader.
-    uint32_t accumulator_ = 0;
-    int bitCount_ = 0;
-    // Dictionary.
-    int clearCode_ = 0;
-    int endCode_ = 0;
-    int lastAssigned_ = 0;
-    int codeWidth_ = 0;
-    int mask_ = 0;
-    int previousCode_ = -1;
-    int firstPixel_ = 0;
-    // Row position.
-    size_t x_ = 0;
     int y_ = 0;
 };
 
-// Takes whole sub-blocks until about 16000 bytes are gathered. The block
-// terminator ends the image data for good: what follows it in the file is
-// not image data. A sub-block cut short by the end of the file delivers the
-// bytes that exist and ends the data as well.
-bool GifDecoder::refill() {
-    fill_ = 0;
-    position_ = 0;
+// Takes whole sub-blocks until about 16000 bytes are gathered and returns
+// their number, 0 when no more data exist. The block terminator ends the
+// image data for good: what follows it in the file is not image data. A
+// sub-block cut short by the end of the file delivers the bytes that exist
+// and ends the data as well.
+size_t GifDecoder::gather() {
+    size_t fill = 0;
     uint8_t* data = state_.dataBuffer.data();
-    while (!dataEnded_ && fill_ < kDataGather) {
+    while (!dataEnded_ && fill < kDataGather) {
         uint8_t length;
         if (state_.gifFile.read({&length, 1}) != 1 || length == 0) {
             dataEnded_ = true;
             break;
         }
-        size_t got = state_.gifFile.read({data + fill_, length});
-        fill_ += got;
+        size_t got = state_.gifFile.read({data + fill, length});
+        fill += got;
         if (got != length) dataEnded_ = true;
     }
-    return fill_ > 0;
+    return fill;
 }
 
-// false when the data end before the code is complete.
-bool GifDecoder::nextCode(int& code) {
-    while (bitCount_ < codeWidth_) {
-        if (position_ == fill_ && !refill()) return false;
-        accumulator_ |= static_cast<uint32_t>(state_.dataBuffer[position_++]) << bitCount_;
-        bitCount_ += 8;
-    }
-    code = static_cast<int>(accumulator_ & static_cast<uint32_t>(mask_));
-    accumulator_ >>= codeWidth_;
-    bitCount_ -= codeWidth_;
-    return true;
-}
-
-void GifDecoder::resetLzwDecoder() {
-    clearCode_ = 1 << (state_.initialCodeWidth - 1);
-    endCode_ = clearCode_ + 1;
-    lastAssigned_ = endCode_;
-    codeWidth_ = state_.initialCodeWidth;
-    mask_ = (1 << codeWidth_) - 1;
+// The dictionary restarts empty: every prefix and suffix entry 0.
+void GifDecoder::resetTables() {
     std::fill(state_.prefix.begin(), state_.prefix.end(), 0);
     std::fill(state_.suffix.begin(), state_.suffix.end(), 0);
     std::fputc('*', state_.messages);
@@ -109,12 +79,12 @@ void GifDecoder::resetLzwDecoder() {
 // Builds the string of code so that it ends just before position end of the
 // string buffer. Every code below the clear code is a single pixel. Returns
 // the position of the string's first pixel, or -1 when it does not fit.
-int GifDecoder::expandCode(int code, int end) {
+int GifDecoder::expandCode(int code, int end, int clearCode) {
     uint8_t* buffer = state_.stringBuffer.data();
     const uint16_t* prefix = state_.prefix.data();
     const uint8_t* suffix = state_.suffix.data();
     int position = end;
-    while (code >= clearCode_) {
+    while (code >= clearCode) {
         if (position == 0) return -1;
         buffer[--position] = suffix[code];
         code = prefix[code];
@@ -130,7 +100,6 @@ int GifDecoder::finishRow() {
     encodeRow(state_);
     writeRow(state_);
     if (state_.passState >= 2) copyPreviousLine(state_);
-    x_ = 0;
     y_ += kPasses[state_.passState].rowStep;
     if (y_ < state_.height) return 0;
     if (state_.passState == 0 || state_.passState == 4) return kRowsDone;
@@ -139,18 +108,19 @@ int GifDecoder::finishRow() {
     return beginPass(state_);
 }
 
-// Puts pixels into the row; the rest of a string goes on into the next row
-// or pass, and is dropped behind the last row.
-int GifDecoder::emit(const uint8_t* pixels, size_t count) {
+// Puts a string into the row, from the buffer; the rest goes on
+// into the next row or pass, and is dropped behind the last row.
+int GifDecoder::emitString(const uint8_t* pixels, size_t count, size_t& x) {
     const size_t width = state_.width;
     uint8_t* row = state_.rowBuffer.data();
     while (count > 0) {
-        size_t take = std::min(count, width - x_);
-        std::memcpy(row + x_, pixels, take);
-        x_ += take;
+        size_t take = std::min(count, width - x);
+        std::memcpy(row + x, pixels, take);
+        x += take;
         pixels += take;
         count -= take;
-        if (x_ == width) {
+        if (x == width) {
+            x = 0;
             if (int result = finishRow(); result != 0) return result;
         }
     }
@@ -158,50 +128,117 @@ int GifDecoder::emit(const uint8_t* pixels, size_t count) {
 }
 
 int GifDecoder::run() {
-    resetLzwDecoder();
+    const int initialWidth = state_.initialCodeWidth;
+    const int clearCode = 1 << (initialWidth - 1);
+    const int endCode = clearCode + 1;
+    int lastAssigned = endCode;
+    int codeWidth = initialWidth;
+    uint32_t mask = (1u << codeWidth) - 1;
+    // While every entry's prefix was defined before it, each string's length
+    // is known and its chain ends within that length.
+    bool chainsTrusted = true;
+    auto restart = [&] {
+        resetTables();
+        chainsTrusted = true;
+        lastAssigned = endCode;
+        codeWidth = initialWidth;
+        mask = (1u << codeWidth) - 1;
+    };
+
+    restart();
     if (int begun = beginPass(state_); begun != 0) return begun;
-    previousCode_ = -1;
+
+    uint16_t* const prefix = state_.prefix.data();
+    uint8_t* const suffix = state_.suffix.data();
+    uint16_t* const lengths = state_.stringLength.data();
+    uint8_t* const strings = state_.stringBuffer.data();
+    uint8_t* const row = state_.rowBuffer.data();
+    const uint8_t* const data = state_.dataBuffer.data();
+    const size_t width = state_.width;
+    size_t position = 0, fill = 0;
+    uint32_t accumulator = 0;
+    int bitCount = 0;
+    int previousCode = -1;
+    int firstPixel = 0;
+    size_t x = 0;
+
     for (;;) {
-        int code;
-        // Data that end before the end code end the decoding as it would.
-        if (!nextCode(code)) return kEndCodeEarly;
-        if (code == clearCode_) {
-            previousCode_ = -1;
-            resetLzwDecoder();
+        while (bitCount < codeWidth) {
+            if (position == fill) {
+                // Data that end before the end code end the decoding as it would.
+                fill = gather();
+                position = 0;
+                if (fill == 0) return kEndCodeEarly;
+            }
+            accumulator |= static_cast<uint32_t>(data[position++]) << bitCount;
+            bitCount += 8;
+        }
+        const int code = static_cast<int>(accumulator & mask);
+        accumulator >>= codeWidth;
+        bitCount -= codeWidth;
+
+        if (code == clearCode) {
+            previousCode = -1;
+            restart();
             continue;
         }
-        if (code == endCode_) return kEndCodeEarly;
+        if (code == endCode) return kEndCodeEarly;
 
-        int start;
-        if (code > lastAssigned_) {
-            // The code being defined right now (or one beyond the table):
-            // the previous string plus its own first pixel. Without a
-            // previous string no such code can be expanded.
-            if (previousCode_ < 0) return kImpossibleCode;
-            state_.stringBuffer[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel_);
-            start = expandCode(previousCode_, kDictionarySize - 1);
+        if (code < clearCode) {
+            // A single pixel, the most frequent code of detailed pictures.
+            firstPixel = code;
+            row[x++] = static_cast<uint8_t>(code);
+            if (x == width) {
+                x = 0;
+                if (int result = finishRow(); result != 0) return result == kRowsDone ? kConverted : result;
+            }
+        } else if (chainsTrusted && code <= lastAssigned && x + lengths[code] < width) {
+            // The string fits the row: written backwards straight into it.
+            size_t end = x + lengths[code];
+            int link = code;
+            while (link >= clearCode) {
+                row[--end] = suffix[link];
+                link = prefix[link];
+            }
+            row[--end] = static_cast<uint8_t>(link);
+            firstPixel = link;
+            x += lengths[code];
         } else {
-            start = expandCode(code, kDictionarySize);
+            int start;
+            if (code > lastAssigned) {
+                // The code being defined right now (or one beyond the table):
+                // the previous string plus its own first pixel. Without a
+                // previous string no such code can be expanded.
+                if (previousCode < 0) return kImpossibleCode;
+                // A code beyond the one being defined leaves entries that
+                // point at codes defined later: their lengths no longer hold.
+                if (code > lastAssigned + 1) chainsTrusted = false;
+                strings[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel);
+                start = expandCode(previousCode, kDictionarySize - 1, clearCode);
+            } else {
+                start = expandCode(code, kDictionarySize, clearCode);
+            }
+            if (start < 0) return kStringTooLong;
+            firstPixel = strings[start];
+            if (int result = emitString(strings + start, static_cast<size_t>(kDictionarySize - start), x);
+                result != 0)
+                return result == kRowsDone ? kConverted : result;
         }
-        if (start < 0) return kStringTooLong;
-        firstPixel_ = state_.stringBuffer[start];
 
-        int emitted = emit(state_.stringBuffer.data() + start, static_cast<size_t>(kDictionarySize - start));
-        if (emitted == kRowsDone) return kConverted;
-        if (emitted != 0) return emitted;
-
-        if (previousCode_ >= 0 && lastAssigned_ < kLastCode) {
-            ++lastAssigned_;
+        if (previousCode >= 0 && lastAssigned < kLastCode) {
+            ++lastAssigned;
             // Reached or passed: with code size 1 the end code already
             // equals the first mask.
-            if (lastAssigned_ >= mask_ && codeWidth_ < kMaxCodeWidth) {
-                ++codeWidth_;
-                mask_ = (1 << codeWidth_) - 1;
+            if (static_cast<uint32_t>(lastAssigned) >= mask && codeWidth < kMaxCodeWidth) {
+                ++codeWidth;
+                mask = (1u << codeWidth) - 1;
             }
-            state_.prefix[lastAssigned_] = static_cast<uint16_t>(previousCode_);
-            state_.suffix[lastAssigned_] = static_cast<uint8_t>(firstPixel_);
+            prefix[lastAssigned] = static_cast<uint16_t>(previousCode);
+            suffix[lastAssigned] = static_cast<uint8_t>(firstPixel);
+            lengths[lastAssigned] = static_cast<uint16_t>(
+                (previousCode < clearCode ? 1 : lengths[previousCode]) + 1);
         }
-        previousCode_ = code;
+        previousCode = code;
     }
 }
 }  // namespace
