@@ -22,6 +22,8 @@ add_executable(torva_operator_tests
   ${OPERATOR_DIR}/tests/operator_windows_test.cpp
   ${OPERATOR_DIR}/tests/operator_settings_test.cpp
   ${OPERATOR_DIR}/tests/operator_prompt_test.cpp
-  ${OPERATOR_DIR}/tests/operator_browser_test.cpp)
+  ${OPERATOR_DIR}/tests/operator_browser_test.cpp
+  ${OPERATOR_DIR}/tests/operator_dialogs_test.cpp
+  ${OPERATOR_DIR}/tests/operator_selection_test.cpp)
 target_link_libraries(torva_operator_tests PRIVATE torva_operator GTest::gtest_main)
 gtest_discover_tests(torva_operator_tests)

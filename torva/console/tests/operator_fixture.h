@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,30 @@ public:
     void waitMilliseconds(unsigned) override {}
     bool keyWaiting() override { return false; }
     void idle() override {}
+};
+
+// Hands on the scripted keys and lets a test look at the screen before
+// each key is read (the second half of an extended key is not a key of its own).
+class WatchedKeys final : public KeySource {
+public:
+    explicit WatchedKeys(ScriptedKeyboard& keys) : keys_(keys) {}
+    void watch(std::function<void(int key)> look) {
+        look_ = std::move(look);
+        keysRead_ = 0;
+    }
+    int readKey() override {
+        if (!secondHalf_ && look_) look_(keysRead_++);
+        const int code = keys_.readKey();
+        secondHalf_ = code == 0 && !secondHalf_;
+        return code;
+    }
+    bool keyWaiting() override { return keys_.keyWaiting(); }
+
+private:
+    ScriptedKeyboard& keys_;
+    std::function<void(int)> look_;
+    int keysRead_ = 0;
+    bool secondHalf_ = false;
 };
 
 using Screen = std::vector<Cell>;
