@@ -1,0 +1,100 @@
+// Filling the line ring. The foreground writes only slot writeIndex, and
+// only while the handler plays another slot; every wait re-reads the
+// handler's readIndex and lets the machine run meanwhile.
+#include "picture_feed.h"
+
+#include <algorithm>
+
+#include "line_codec.h"
+#include "line_record.h"
+
+void fillPhasingLine(std::span<uint8_t> slot) {
+    const size_t margin = slot.size() / 25;
+    std::fill(slot.begin(), slot.end(), uint8_t{0});
+    std::fill(slot.begin(), slot.begin() + margin, uint8_t{63});
+    std::fill(slot.end() - margin, slot.end(), uint8_t{63});
+}
+
+namespace {
+
+// Lets the handler play on. idle() returns after the next interrupt, but
+// it may return at once while a key is waiting, and with a key waiting the
+// ring must still be played out: then the shortest millisecond wait lets
+// the machine run instead (a system tick, or at most two standard periods
+// while the picture clock holds the vector).
+void letHandlerRun(PcHardware& hardware, LineRing& ring) {
+    const uint16_t read = ring.readIndex.load(std::memory_order_relaxed);
+    const uint16_t sample = ring.sampleIndex.load(std::memory_order_relaxed);
+    hardware.idle();
+    if (ring.readIndex.load(std::memory_order_relaxed) == read &&
+        ring.sampleIndex.load(std::memory_order_relaxed) == sample && hardware.keyWaiting())
+        hardware.waitMilliseconds(1);
+}
+
+}  // namespace
+
+void waitWhileRingFull(PcHardware& hardware, LineRing& ring) {
+    const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
+    while (ring.readIndex.load(std::memory_order_acquire) == write) letHandlerRun(hardware, ring);
+}
+
+void waitRingDrained(PcHardware& hardware, LineRing& ring) {
+    const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
+    while (ring.readIndex.load(std::memory_order_acquire) != write) letHandlerRun(hardware, ring);
+}
+
+bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, int count) {
+    PcHardware& hardware = transmitter.hardware();
+    const int clockLine = std::min(count - 1, LineRing::kSlots - 1);
+    bool clockStarted = false;
+    for (int i = 0; i < count; ++i) {
+        const auto write = static_cast<uint16_t>(i % LineRing::kSlots);
+        ring.writeIndex.store(write, std::memory_order_release);
+        if (i != 0) waitWhileRingFull(hardware, ring);
+        if (transmitter.keyWaiting()) return clockStarted;
+        fillPhasingLine(ring.slot(write));
+        if (i == clockLine) {
+            transmitter.clock().startSampleClock(ring, clock);
+            clockStarted = true;
+        }
+    }
+    const auto white = static_cast<uint16_t>(count % LineRing::kSlots);
+    ring.writeIndex.store(white, std::memory_order_release);
+    waitWhileRingFull(hardware, ring);
+    std::span<uint8_t> slot = ring.slot(white);
+    std::fill(slot.begin(), slot.end(), uint8_t{63});
+    ring.writeIndex.store(nextSlot(white), std::memory_order_release);
+    waitWhileRingFull(hardware, ring);
+    return clockStarted;
+}
+
+void feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
+                      const FaxFileInfo& info, ProgressBar& progress) {
+    PcHardware& hardware = transmitter.hardware();
+    const int records = recordsPerLine(info);
+    const std::span<uint8_t> recordBuffer = ring.recordBuffer();
+    for (int line = 1;; ++line) {
+        const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
+        const std::span<uint8_t> slot = ring.slot(write);
+        for (int record = 0; record < records; ++record) {
+            // The end of the records, and a record longer than the record
+            // buffer, end the picture; the tail follows as usual.
+            const RecordRead got = readLineRecord(file, recordBuffer);
+            if (got.status != RecordStatus::record) return;
+            decodeRecord(recordBuffer.first(got.size), info, LineOutput::samples,
+                         info.pixelMode - record, slot);
+            // Version 3.3 stops between planes; the unfinished line is not
+            // handed over.
+            if (record + 1 < records && transmitter.keyWaiting()) return;
+        }
+        ring.writeIndex.store(nextSlot(write), std::memory_order_release);
+        waitWhileRingFull(hardware, ring);
+        if (info.version33) {
+            progress.lineHandedOver(line);
+            if (transmitter.keyWaiting()) return;
+        } else {
+            if (transmitter.keyWaiting()) return;
+            progress.lineHandedOver(line);
+        }
+    }
+}

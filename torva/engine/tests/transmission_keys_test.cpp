@@ -1,0 +1,195 @@
+// What a key does at each stage of a picture transmission, and Ctrl-C in
+// the headless runner. Keys are only tested, never read: the one key stays
+// waiting for the command loop.
+#include "headless_modes.h"
+#include "shutdown.h"
+#include "transmission.h"
+#include "transmission_fixture.h"
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kLines = 30;
+
+class KeyTest : public TransmissionTest {
+protected:
+    void SetUp() override {
+        TransmissionTest::SetUp();
+        writeVersion33(path("bars.001"), kWidth, kLines, false, [](int line, int) { return uint8_t(line % 16); });
+        choosePicture(path("bars.001"));
+    }
+    // Sends with one key pressed at `at`; returns the printer writes.
+    std::vector<OutputWrite> sendWithKeyAt(uint64_t at) {
+        keys.press('x', at);
+        sendPicture(session);
+        EXPECT_EQ(keys.pending(), 1u) << "the key is tested, never read";
+        EXPECT_EQ(windows.depth(), 0u);
+        EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
+        return writesOf(OutputKind::printerData);
+    }
+    uint64_t releaseTime() const {
+        const std::vector<OutputWrite> ptt = writesOf(OutputKind::modemControl);
+        EXPECT_EQ(ptt.size(), 2u);
+        EXPECT_EQ(ptt.back().value, 0);
+        return ptt.back().time;
+    }
+    static size_t countFrom(const std::vector<OutputWrite>& data, size_t from, uint64_t until) {
+        size_t n = 0;
+        for (size_t i = from; i < data.size() && data[i].time <= until; ++i) ++n;
+        return n;
+    }
+};
+
+TEST_F(KeyTest, KeyInTheFirstFiveSecondsSendsNothingButTheCarriers) {
+    const std::vector<OutputWrite> data = sendWithKeyAt(SimulatedPc::inputClock);  // 1 s in
+    // White, white again for the skipped preparation, black twice: no tone, no line.
+    std::vector<uint8_t> values;
+    for (const OutputWrite& write : data) values.push_back(static_cast<uint8_t>(write.value));
+    EXPECT_EQ(values, (std::vector<uint8_t>{63, 63, 0, 0}));
+    // The first wait is not shortened; everything after it runs without waits.
+    EXPECT_EQ(releaseTime(), PictureTimeline::ticksOf(5000) * kStandardPeriod);
+}
+
+TEST_F(KeyTest, KeyDuringTheAptStartToneEndsItAtTheNextTick) {
+    const PictureTimeline expected = timeline();
+    const uint64_t at = expected.aptStartFirstTick + 500 * expected.aptStartCount + 7;
+    const std::vector<OutputWrite> data = sendWithKeyAt(at);
+    // Ticks 0..500 were sent before the key; tick 501 is the first at or after it.
+    const uint64_t lastTick = expected.aptStartFirstTick + 501 * expected.aptStartCount;
+    ASSERT_EQ(data.size(), 1 + 502 + 1 + 2u);
+    EXPECT_EQ(data[502].time, lastTick);
+    EXPECT_EQ(data[503].value, 63);
+    EXPECT_EQ(data[504].value, 0);
+    EXPECT_EQ(releaseTime(), lastTick);
+}
+
+TEST_F(KeyTest, KeyDuringPreparationEndsTheWaitAtTheNextSystemTick) {
+    const PictureTimeline expected = timeline();
+    const uint64_t at = expected.preparationStart + expected.aptStartCount + 100 * kStandardPeriod + 5;
+    const std::vector<OutputWrite> data = sendWithKeyAt(at);
+    ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + 2);
+    EXPECT_EQ(releaseTime(), expected.preparationStart + expected.aptStartCount + 101 * kStandardPeriod);
+}
+
+TEST_F(KeyTest, KeyAsThePreparationEndsLeavesOutThePhasing) {
+    const PictureTimeline expected = timeline();
+    const std::vector<OutputWrite> data = sendWithKeyAt(expected.preparationEnd);
+    ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + 2);
+    EXPECT_EQ(releaseTime(), expected.preparationEnd);
+    for (const OutputWrite& load : writesOf(OutputKind::timer0Load))
+        EXPECT_NE(load.value, sampleClock().sampleReload);  // the sample clock never ran
+}
+
+// After the sample clock has started, the ring is played out: the line
+// playing when the key came and the seven behind it, then the tail at once.
+struct RingKeyCase {
+    const char* name;
+    int keyLine;        // the ring line (phasing lines first) playing when the key comes
+    int linesPlayed;    // lines the handler plays in all
+};
+
+class RingKeyCases : public KeyTest, public ::testing::WithParamInterface<RingKeyCase> {};
+
+TEST_P(RingKeyCases, PlaysOutTheRingThenReleasesWithoutAptStop) {
+    const RingKeyCase c = GetParam();
+    const PictureTimeline expected = timeline();
+    const size_t firstSample = 1 + expected.aptStartTicks + 1;
+    const uint64_t at = expected.sampleTimes[c.keyLine * kWidth + kWidth / 2];
+    const std::vector<OutputWrite> data = sendWithKeyAt(at);
+
+    const size_t played = data.size() - firstSample - 2;  // the two black carriers follow
+    const size_t wanted = size_t(c.linesPlayed) * kWidth;
+    // The ring has drained once the handler enters the slot after the last
+    // line; the machine may let it play a little of that slot first.
+    EXPECT_GE(played, wanted);
+    EXPECT_LE(played, wanted + 2 * kStandardPeriod / sampleClock().sampleReload + 1);
+    for (size_t n = 0; n < wanted; ++n) ASSERT_EQ(data[firstSample + n].time, expected.sampleTimes[n]) << n;
+    EXPECT_EQ(data[data.size() - 2].value, 0);
+    EXPECT_EQ(data.back().value, 0);
+    EXPECT_EQ(releaseTime(), data.back().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, RingKeyCases,
+    ::testing::Values(
+        // The phasing stops; version 3.3 does not hand over the first picture line it started.
+        RingKeyCase{"phasing", 3, 3 + 8},
+        // The picture: lines already in the ring still go out.
+        RingKeyCase{"picture", 25 + 4, 25 + 4 + 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyTest, KeyDuringPhasingOfVersion25HandsOverTheFirstPictureLine) {
+    std::vector<std::vector<uint8_t>> records(kLines, {0x80 + kWidth / 2, 0x99});
+    writeVersion25(path("v25.fax"), kWidth, records);
+    choosePicture(path("v25.fax"));
+    const PictureTimeline expected = timeline();
+    const size_t firstSample = 1 + expected.aptStartTicks + 1;
+    const std::vector<OutputWrite> data = sendWithKeyAt(expected.sampleTimes[3 * kWidth + 1]);
+    const size_t played = data.size() - firstSample - 2;
+    ASSERT_GE(played, 12u * kWidth);
+    // Lines 0..10 are phasing, line 11 (slot 3) the first picture line: Samples 36.
+    EXPECT_EQ(data[firstSample + 10 * kWidth + kWidth / 2].value, 0);
+    for (int x = 0; x < kWidth; ++x) EXPECT_EQ(data[firstSample + 11 * kWidth + x].value, 36) << x;
+}
+
+TEST_F(KeyTest, KeyDuringTheBlackCarrierEndsItAtTheNextTick) {
+    const PictureTimeline expected = timeline();
+    const std::vector<OutputWrite> data = sendWithKeyAt(expected.blackStart + 3 * kStandardPeriod);
+    ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + expected.sampleTimes.size() + 2);
+    EXPECT_GT(releaseTime(), expected.blackStart + 3 * kStandardPeriod);
+    EXPECT_LE(releaseTime(), expected.blackStart + 4 * kStandardPeriod);
+}
+
+TEST_F(KeyTest, KeyDuringTheAptStopToneEndsItAtTheNextTick) {
+    const PictureTimeline expected = timeline();
+    const uint64_t at = expected.aptStopFirstTick + 10 * expected.aptStopCount + 1;
+    const std::vector<OutputWrite> data = sendWithKeyAt(at);
+    const size_t before = 1 + expected.aptStartTicks + 1 + expected.sampleTimes.size() + 1;
+    ASSERT_EQ(data.size(), before + 12 + 1);
+    EXPECT_EQ(releaseTime(), expected.aptStopFirstTick + 11 * expected.aptStopCount);
+}
+
+TEST_F(KeyTest, KeyEndsTheTestTransmission) {
+    keys.press('x', 10 * kStandardPeriod);
+    testTransmission(session);
+    const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
+    EXPECT_LT(data.size(), 30u);
+    EXPECT_EQ(writesOf(OutputKind::modemControl).back().value, 0);
+    EXPECT_EQ(keys.pending(), 1u);
+}
+
+// The machine's keys are the headless ones; Ctrl-C arrives at a chosen
+// virtual time, during the APT start tone.
+class CtrlCAt final : public KeySource {
+public:
+    CtrlCAt(SimulatedPc& pc, uint64_t at) : pc_(pc), at_(at) {}
+    int readKey() override { return headlessKeySource().readKey(); }
+    bool keyWaiting() override {
+        if (!raised_ && pc_.now() >= at_) {
+            raised_ = true;
+            std::raise(SIGINT);
+        }
+        return headlessKeySource().keyWaiting();
+    }
+
+private:
+    SimulatedPc& pc_;
+    uint64_t at_;
+    bool raised_ = false;
+};
+
+TEST_F(KeyTest, CtrlCEndsAHeadlessTransmissionWithTheTransmitterReleased) {
+    installShutdownHandlers();
+    const PictureTimeline expected = timeline();
+    const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;
+    CtrlCAt ctrlC(pc, at);
+    pc.setKeySource(&ctrlC);
+    EXPECT_EQ(runSendMode(session, path("bars.001")), 1);
+    EXPECT_TRUE(interruptRequested());
+    EXPECT_EQ(releaseTime(), expected.aptStartFirstTick + 101 * expected.aptStartCount);
+    EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// What goes into the ring and onto the screen: progress marks, lines that
+// decode short, records that do not fit, refusals, and the headless runner.
+#include "cp437.h"
+#include "headless_modes.h"
+#include "transmission.h"
+#include "transmission_fixture.h"
+#include "transmission_run.h"
+
+namespace {
+
+constexpr int kBarRow = 14, kBarFirstColumn = 10;  // box (8, 13, 72, 15), bar at (3, 2)
+constexpr uint8_t kMark = 177;
+
+int marksOnScreen(const TextConsole& console) {
+    int marks = 0;
+    for (int column = kBarFirstColumn; column < kBarFirstColumn + 60; ++column)
+        marks += console.cell(column, kBarRow).character == kMark;
+    return marks;
+}
+
+// Checks the marks before each line's progress step, and counts them when
+// the picture is over (before the APT stop status covers part of the bar).
+class MarkCounter final : public TransmissionMonitor {
+public:
+    explicit MarkCounter(const TextConsole& console) : console_(console) {}
+    void lineHandedOver(int line, int lineCount) override {
+        if (marksOnScreen(console_) != marksDue) ++wrongSteps;
+        // A mark is due whenever line * 60 / lineCount grows.
+        marksDue += int64_t{line} * 60 / lineCount > int64_t{line - 1} * 60 / lineCount;
+    }
+    void stage(TransmissionStage stage) override {
+        if (stage == TransmissionStage::blackCarrier && marksAtEnd < 0) marksAtEnd = marksOnScreen(console_);
+    }
+    int marksAtEnd = -1;
+    int wrongSteps = 0;
+    int marksDue = 0;
+
+private:
+    const TextConsole& console_;
+};
+
+struct MarksCase {
+    int lines;
+    int marks;
+};
+
+class ProgressMarks : public TransmissionTest, public ::testing::WithParamInterface<MarksCase> {};
+
+TEST_P(ProgressMarks, FillTheBarAsTheLinesGoOut) {
+    const MarksCase c = GetParam();
+    pc.recordWrites(false);
+    session.transmitParameters.linesPerMinute = 240;
+    writeVersion33(path("marks.001"), 30, c.lines, false, [](int, int x) { return uint8_t(x % 16); });
+    choosePicture(path("marks.001"));
+    MarkCounter counter(console);
+    EXPECT_EQ(runPictureTransmission(session, &counter), TransmissionResult::sent);
+    EXPECT_EQ(counter.marksAtEnd, c.marks);
+    EXPECT_EQ(counter.wrongSteps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ProgressMarks,
+                         ::testing::Values(MarksCase{1000, 60}, MarksCase{30, 30}, MarksCase{61, 60},
+                                           MarksCase{1, 1}));
+
+// Version 2.5 lines of 16 greys: a run of value bytes p, p (Samples 4p).
+std::vector<uint8_t> runOfGrey(int valueBytes, int grey) {
+    return {static_cast<uint8_t>(0x80 + valueBytes), static_cast<uint8_t>(grey * 17)};
+}
+
+TEST_F(TransmissionTest, LineDecodingShortKeepsTheTailOfTheLineEightLinesEarlier) {
+    constexpr int kWidth = 50;  // phasing margin 2
+    std::vector<std::vector<uint8_t>> records;
+    for (int line = 0; line < 12; ++line) records.push_back(runOfGrey(kWidth / 2, line + 1));
+    records[2] = runOfGrey(10, 14);  // 20 pixels: the slot held a phasing line
+    records[9] = runOfGrey(10, 15);  // 20 pixels: the slot held picture line 1
+    writeVersion25(path("short.fax"), kWidth, records);
+    choosePicture(path("short.fax"));
+    sendPicture(session);
+
+    const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
+    const size_t picture = 1 + 2000 + 1 + 25 * kWidth;
+    auto sample = [&](int line, int x) { return data[picture + line * kWidth + x].value; };
+    for (int x = 0; x < 20; ++x) {
+        EXPECT_EQ(sample(2, x), 56);
+        EXPECT_EQ(sample(9, x), 60);
+    }
+    for (int x = 20; x < kWidth; ++x) {
+        EXPECT_EQ(sample(2, x), x >= kWidth - 2 ? 63 : 0) << x;  // the phasing line's tail
+        EXPECT_EQ(sample(9, x), 8) << x;                          // picture line 1's tail
+    }
+    EXPECT_EQ(sample(10, 30), 44);
+}
+
+TEST_F(TransmissionTest, RecordLongerThanTheLineEndsThePictureAndTheTailFollows) {
+    constexpr int kWidth = 40;
+    std::vector<std::vector<uint8_t>> records(6, runOfGrey(kWidth / 2, 3));
+    records[3] = std::vector<uint8_t>(kWidth + 1, 0x01);  // more bytes than the record buffer holds
+    writeVersion25(path("long.fax"), kWidth, records);
+    choosePicture(path("long.fax"));
+    sendPicture(session);
+
+    const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
+    ASSERT_EQ(data.size(), 1 + 2000 + 1 + (25 + 3) * kWidth + 1 + 3000 + 1u);
+    EXPECT_EQ(data[1 + 2000 + 1 + 27 * kWidth].value, 12);
+    EXPECT_EQ(writesOf(OutputKind::modemControl).back().value, 0);
+}
+
+TEST_F(TransmissionTest, SendWithoutAPictureShowsTheMessageAndOpensNoBox) {
+    sendPicture(session);
+    EXPECT_TRUE(pc.writes().empty());
+    EXPECT_EQ(keys.exhaustedReads(), 1);  // the message waited for its key
+    EXPECT_EQ(windows.depth(), 0u);
+}
+
+// Reads the box's text row when the refusal waits for its key.
+class RowReader final : public KeySource {
+public:
+    explicit RowReader(const TextConsole& console) : console_(console) {}
+    int readKey() override {
+        std::string codes;
+        for (int column = 10; column <= 70; ++column) codes += static_cast<char>(console_.cell(column, kBarRow).character);
+        row = cp437ToUtf8(codes);
+        return 13;
+    }
+    bool keyWaiting() override { return false; }
+    std::string row;
+
+private:
+    const TextConsole& console_;
+};
+
+TEST_F(TransmissionTest, LineRateTheSampleClockCannotMakeIsRefusedBeforeKeying) {
+    writeVersion33(path("narrow.001"), 36, 4, false, [](int, int) { return uint8_t(7); });
+    choosePicture(path("narrow.001"));
+    session.transmitParameters.linesPerMinute = 30;  // 66287 counts per Sample
+    RowReader reader(console);
+    console.setKeySource(&reader);
+    EXPECT_EQ(runPictureTransmission(session, nullptr), TransmissionResult::lineRateImpossible);
+    EXPECT_TRUE(pc.writes().empty());  // not keyed, no tone
+    EXPECT_NE(reader.row.find(kLineRateImpossibleText), std::string::npos) << reader.row;
+    EXPECT_EQ(windows.depth(), 0u);
+}
+
+TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
+    writeVersion33(path("twice.001"), 30, 3, false, [](int line, int) { return uint8_t(line + 5); });
+    choosePicture(path("twice.001"));
+    sendPicture(session);
+    const std::vector<OutputWrite> first = writesOf(OutputKind::printerData);
+    pc.clearWrites();
+    sendPicture(session);
+    const std::vector<OutputWrite> second = writesOf(OutputKind::printerData);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i].value, second[i].value) << i;
+}
+
+TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
+    writeVersion33(path("ok.001"), 30, 5, true, [](int line, int x) { return uint8_t(line * 7 + x); });
+    pc.setKeySource(&headlessKeySource());
+    EXPECT_EQ(runSendMode(session, path("ok.001")), 0);
+    const std::vector<OutputWrite> ptt = writesOf(OutputKind::modemControl);
+    ASSERT_EQ(ptt.size(), 2u);
+    EXPECT_EQ(ptt.back().value, 0);
+    EXPECT_EQ(writesOf(OutputKind::printerData).size(), 1 + 2000 + 1 + 30u * 30 + 1 + 3000 + 1);
+}
+
+TEST_F(TransmissionTest, HeadlessSendRefusesAFileItCannotUse) {
+    pc.setKeySource(&headlessKeySource());
+    EXPECT_EQ(runSendMode(session, path("missing.001")), 1);
+    writeVersion25(path("bad.fax"), 40, {});
+    FILE* out = std::fopen(path("bad.fax").c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    std::fputc('X', out);  // the magic no longer matches
+    std::fclose(out);
+    EXPECT_EQ(runSendMode(session, path("bad.fax")), 1);
+    EXPECT_TRUE(pc.writes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// A picture rendered into a WAV file on the speaker path, demodulated back
+// (tone frequency to brightness) and found again in the audio.
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "transmission.h"
+#include "transmission_fixture.h"
+#include "wav_file_sink.h"
+
+namespace {
+
+constexpr unsigned kRate = 48000;
+constexpr int kWidth = 32;
+constexpr int kLines = 6;
+
+uint8_t level(int line, int x) { return static_cast<uint8_t>((x * 2 + line * 10) % 64); }
+
+std::vector<int16_t> readWav(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GE(bytes.size(), WavFileSink::headerSize);
+    EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
+    std::vector<int16_t> samples((bytes.size() - WavFileSink::headerSize) / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto low = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i]);
+        const auto high = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i + 1]);
+        samples[i] = static_cast<int16_t>(low | (high << 8));
+    }
+    return samples;
+}
+
+// The tone frequency between two virtual times, from the rising zero
+// crossings of the audio (interpolated between samples).
+double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64_t to) {
+    const size_t first = size_t(from * kRate / SimulatedPc::inputClock);
+    const size_t last = std::min(audio.size() - 1, size_t(to * kRate / SimulatedPc::inputClock));
+    double firstCrossing = -1, lastCrossing = -1;
+    int crossings = 0;
+    for (size_t i = first; i < last; ++i) {
+        if (audio[i] < 0 && audio[i + 1] >= 0) {
+            const double at = i + double(-audio[i]) / (audio[i + 1] - audio[i]);
+            if (crossings == 0) firstCrossing = at;
+            lastCrossing = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0;
+    return (crossings - 1) * double(kRate) / (lastCrossing - firstCrossing);
+}
+
+TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
+    char pattern[] = "/tmp/torva-wav-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path directory = pattern;
+    const std::string picture = (directory / "ramp.001").string();
+    const std::string wav = (directory / "out.wav").string();
+    writeVersion33(picture, kWidth, kLines, true, level);
+
+    std::string error;
+    std::unique_ptr<WavFileSink> sink = WavFileSink::open(wav, kRate, error);
+    ASSERT_TRUE(sink) << error;
+    SimulatedPc pc(sink.get(), nullptr, MachineOptions{kRate, Waveform::sine, Pacing::foreground});
+    TextConsole console;
+    WindowStack windows(console);
+    TorvaSession session{pc, console, windows};
+    session.transmitParameters.linesPerMinute = 60;
+    ASSERT_EQ(openFaxFile(picture, session.pictureInfo, session.pictureFile), 0);
+    session.currentPictureFile = 0;
+    const SampleClock clock = *computeSampleClock(1193182, 60, kWidth);
+    const PictureTimeline expected(session.transmitParameters, clock, kWidth, kLines);
+
+    sendPicture(session);
+    pc.runFor(SimulatedPc::inputClock / 10);
+    pc.stop();
+    const std::vector<int16_t> audio = readWav(wav);
+    ASSERT_GE(audio.size(), expected.end * kRate / SimulatedPc::inputClock);
+
+    // Each tone of the table stands for one brightness; the nearest wins.
+    const ToneTable tones = buildToneTable(1193182, 2300, 600);
+    auto brightness = [&](double frequency) {
+        int best = 0;
+        for (int s = 1; s < 64; ++s)
+            if (std::abs(SimulatedPc::inputClock / double(tones[s]) - frequency) <
+                std::abs(SimulatedPc::inputClock / double(tones[best]) - frequency))
+                best = s;
+        return best;
+    };
+    // The middle of every pixel, away from the changes at its edges.
+    auto pixel = [&](size_t n) {
+        const uint64_t start = expected.sampleTimes[n], end = expected.sampleTimes[n + 1];
+        return brightness(frequencyBetween(audio, start + (end - start) / 5, end - (end - start) / 5));
+    };
+    // The very last Sample is cut short: the black carrier follows as soon
+    // as the handler has moved past the last line.
+    int wrong = 0;
+    for (int line = 0; line < kLines; ++line)
+        for (int x = 0; x < (line == kLines - 1 ? kWidth - 1 : kWidth); ++x)
+            if (std::abs(pixel(size_t(25 + line) * kWidth + x) - level(line, x)) > 1) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    // The phasing before it: white margin, black middle; the white line.
+    EXPECT_EQ(pixel(0), 63);
+    EXPECT_EQ(pixel(kWidth / 2), 0);
+    EXPECT_EQ(pixel(24 * kWidth + 5), 63);
+    // Silence after the transmitter was released.
+    for (size_t i = audio.size() - 100; i < audio.size(); ++i) ASSERT_EQ(audio[i], 0) << i;
+    std::filesystem::remove_all(directory);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// TransmissionMonitor: what a transmission tells an observer besides the
+// screen. The interactive program needs none (its box shows everything);
+// the headless modes turn it into a progress line on standard error.
+#pragma once
+
+enum class TransmissionStage {
+    keyed,         // transmitter keyed, white carrier
+    aptStart,
+    preparation,   // white carrier
+    phasing,
+    blackCarrier,  // after the picture, and after the APT stop tone
+    aptStop,
+    released,      // speaker silent, transmitter released
+};
+
+// How a transmission ended.
+enum class TransmissionResult {
+    sent,              // every stage ran to its end
+    endedByKey,        // a key (or Ctrl-C) cut it short; the transmitter was released
+    noPicture,         // no picture file chosen: nothing was sent
+    noMemory,          // the line ring could not be had: nothing was sent
+    lineRateImpossible,  // the line rate cannot be made with this picture width: nothing was sent
+};
+
+class TransmissionMonitor {
+public:
+    virtual ~TransmissionMonitor() = default;
+    virtual void stage(TransmissionStage) {}
+    // One more picture line handed to the ring: line of lineCount.
+    virtual void lineHandedOver(int /*line*/, int /*lineCount*/) {}
+    // A MessageCode shown to the operator during the transmission.
+    virtual void message(int /*code*/) {}
+};
