@@ -22,42 +22,46 @@ struct FormatCase {
     std::string got;
 };
 
+std::string shown(void (*write)(TextConsole&)) {
+    TextConsole console;
+    write(console);
+    return written(console);
+}
+// Each case is written by its own literal format, so the compiler checks it.
+#define SHOW(...) shown([](TextConsole& console) { console.writeText(__VA_ARGS__); })
+
+const char* volatile kNone = nullptr;  // hidden from the compiler's own check
+
 TEST(TextConsoleFormat, conversions_widths_and_alignment) {
-    const char* volatile none = nullptr;  // hidden from the compiler's own check
-    auto show = [](auto... values) {
-        TextConsole console;
-        console.writeText(values...);
-        return written(console);
-    };
     const FormatCase cases[] = {
-        {"  200", show("%5u", 200u)},
-        {"65535", show("%5u", 65535u)},
-        {"123456", show("%5u", 123456u)},  // a width is a minimum
-        {"4294967295", show("%u", 4294967295u)},
-        {"-42", show("%d", -42)},
-        {"1193182  ", show("%d  ", 1193182) + "  "},
-        {"   -1", show("%5d", -1)},
-        {"-1   |", show("%-5d|", -1)},
-        {"00042", show("%05d", 42)},
-        {"  1193182", show("%9ld", 1193182L)},
-        {"-2147483648", show("%ld", static_cast<long>(INT_MIN))},
-        {"9223372036854775807", show("%ld", LONG_MAX)},
-        {"3F8", show("%X", 0x3F8u)},
-        {"FAX.001     |", show("%-12s|", "FAX.001")},
-        {"     FAX.001", show("%12s", "FAX.001")},
-        {".\\FAX       |", show(".\\%-10s|", "FAX")},
-        {".\\..        |", show(".\\%-10s|", "..")},
-        {"Grüße       |", show("%-12s|", "Grüße")},  // widths count cells, not bytes
-        {"Datei : ABCDEFGHIJKLMNOP", show("Datei : %s", "ABCDEFGHIJKLMNOP")},
-        {"abc", show("%.3s", "abcdef")},
-        {"A:", show("%c:", 'A')},
-        {"    x|x    |", show("%5c|%-5c|", 'x', 'x')},
-        {"ä", show("%c", 132)},  // %c takes a code
-        {"100%", show("100%%")},
-        {"   ab|ab   |", show("%*s|%-*s|", 5, "ab", 5, "ab")},
-        {"ab   |", show("%*s|", -5, "ab")},
-        {"(null)", show("%s", none)},
-        {"| Dateiparameter : |", show("| %s |", "Dateiparameter :")},
+        {"  200", SHOW("%5u", 200u)},
+        {"65535", SHOW("%5u", 65535u)},
+        {"123456", SHOW("%5u", 123456u)},  // a width is a minimum
+        {"4294967295", SHOW("%u", 4294967295u)},
+        {"-42", SHOW("%d", -42)},
+        {"|1193182  |", SHOW("|%d  |", 1193182)},
+        {"   -1", SHOW("%5d", -1)},
+        {"-1   |", SHOW("%-5d|", -1)},
+        {"00042", SHOW("%05d", 42)},
+        {"  1193182", SHOW("%9ld", 1193182L)},
+        {"-2147483648", SHOW("%ld", static_cast<long>(INT_MIN))},
+        {"9223372036854775807", SHOW("%ld", LONG_MAX)},
+        {"3F8", SHOW("%X", 0x3F8u)},
+        {"FAX.001     |", SHOW("%-12s|", "FAX.001")},
+        {"     FAX.001", SHOW("%12s", "FAX.001")},
+        {".\\FAX       |", SHOW(".\\%-10s|", "FAX")},
+        {".\\..        |", SHOW(".\\%-10s|", "..")},
+        {"Grüße       |", SHOW("%-12s|", "Grüße")},  // widths count cells, not bytes
+        {"Datei : ABCDEFGHIJKLMNOP", SHOW("Datei : %s", "ABCDEFGHIJKLMNOP")},
+        {"abc", SHOW("%.3s", "abcdef")},
+        {"A:", SHOW("%c:", 'A')},
+        {"    x|x    |", SHOW("%5c|%-5c|", 'x', 'x')},
+        {"ä", SHOW("%c", 132)},  // %c takes a code
+        {"100%", SHOW("100%%")},
+        {"   ab|ab   |", SHOW("%*s|%-*s|", 5, "ab", 5, "ab")},
+        {"ab   |", SHOW("%*s|", -5, "ab")},
+        {"(null)", SHOW("%s", kNone)},
+        {"| Dateiparameter : |", SHOW("| %s |", "Dateiparameter :")},
     };
     for (const FormatCase& c : cases) EXPECT_EQ(c.got, utf8ToCp437(c.expected));
 }
