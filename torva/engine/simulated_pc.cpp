@@ -93,7 +93,7 @@ void SimulatedPc::advanceTo(uint64_t time) {
             interruptPending_ = true;
         else
             deliverInterrupt();
-        if (block_.size() >= fileBlock && options_.pacing == Pacing::foreground) flushAudio();
+        if (block_.size() >= fileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
     }
     if (audio_) renderer_.renderUntil(time, block_);
     now_.store(time, std::memory_order_release);
@@ -140,7 +140,10 @@ void SimulatedPc::machineLoop() {
                 advanceTo(renderer_.timeOfSample(renderer_.nextSample() + deviceBlock));
                 outgoing.swap(block_);
             }
-            if (audio_) audio_->write(outgoing);
+            // A device that has failed paces nothing: the wall clock takes over,
+            // so that transmissions still last as long as they should.
+            if (!audio_ || audio_->write(outgoing) != 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(outgoing.size() * 1000000ull / options_.sampleRate));
             outgoing.clear();
             continue;
         }

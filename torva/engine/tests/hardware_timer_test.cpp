@@ -241,3 +241,21 @@ TEST(MachineThread, RunsHandlersWhileTheForegroundWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MachineThread, WallClockPacingTakesRealTime) {
+    CapturingSink sink;
+    MachineOptions options;
+    options.pacing = Pacing::wallClock;
+    SimulatedPc pc(&sink, nullptr, options);
+    const auto started = std::chrono::steady_clock::now();
+    pc.start();
+    pc.waitMilliseconds(100);  // two system ticks: 110 ms
+    const auto took = std::chrono::steady_clock::now() - started;
+    pc.stop();
+    EXPECT_GE(took, std::chrono::milliseconds(105));
+    EXPECT_GE(sink.samples_.size(), 2 * 65536u * 48000 / SimulatedPc::inputClock);
+}
+
+}  // namespace
