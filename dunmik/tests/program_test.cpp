@@ -31,7 +31,9 @@ struct Options {
     rlim_t fileSizeLimit = 0;  // bytes; 0 no limit
 };
 
-Started start(const std::vector<std::string>& arguments, const Options& options) {
+// Starts dunmik in options.directory with its standard output in
+// stdout.txt there; returns the child's process id.
+pid_t launch(const std::vector<std::string>& arguments, const Options& options) {
     const std::string outputPath = options.directory + "stdout.txt";
     pid_t child = ::fork();
     if (child == 0) {
@@ -55,10 +57,20 @@ Started start(const std::vector<std::string>& arguments, const Options& options)
         ::execv(DUNMIK_PROGRAM, argv.data());
         ::_exit(92);
     }
+    return child;
+}
+
+Started start(const std::vector<std::string>& arguments, const Options& options) {
+    pid_t child = launch(arguments, options);
     int status = 0;
     ::waitpid(child, &status, 0);
-    auto bytes = readFileBytes(outputPath);
+    auto bytes = readFileBytes(options.directory + "stdout.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+bool canonical(int terminal) {
+    termios mode{};
+    return ::tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
 }
 
 FaxFixture greyPicture(int width, int height, unsigned seed) {
@@ -140,14 +152,40 @@ TEST_F(ProgramTest, a_key_on_the_terminal_ends_the_conversion_and_the_terminal_i
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0], rows[0]);
 
-    termios mode{};
-    ASSERT_EQ(::tcgetattr(slave, &mode), 0);
-    EXPECT_TRUE(mode.c_lflag & ICANON);
-    EXPECT_TRUE(mode.c_lflag & ECHO);
+    EXPECT_TRUE(canonical(slave));
     char typed[3] = {};
     ASSERT_EQ(::poll(&ready, 1, 2000), 1);
     EXPECT_EQ(::read(slave, typed, 2), 2);  // left for the shell
     EXPECT_STREQ(typed, "x\n");
+    ::close(master);
+    ::close(slave);
+}
+
+TEST_F(ProgramTest, ctrl_c_while_converting_restores_the_terminal_and_ends_by_the_signal) {
+    // Wide enough that the conversion is still running when Ctrl-C comes.
+    FaxFixture fixture;
+    fixture.pixelsPerLine = 65535;
+    fixture.pixelMode = pixelMode64Greys;
+    const auto rows = randomRows(65535, 8, 64, 4);
+    for (int y = 0; y < 400; ++y) appendLine(fixture, rows[y % rows.size()]);
+    writeFaxFile(dir + "WIDE.FAX", fixture);
+
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    Options options{dir};
+    options.input = slave;
+    options.terminal = true;
+    pid_t child = launch({"WIDE.FAX"}, options);
+    // Wait until the program has put the terminal into single-key mode.
+    for (int i = 0; i < 5000 && canonical(slave); ++i) ::usleep(1000);
+    ASSERT_FALSE(canonical(slave)) << "the terminal never left line mode";
+    ASSERT_EQ(::write(master, "\x03", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion finished before Ctrl-C";
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(canonical(slave));
     ::close(master);
     ::close(slave);
 }
