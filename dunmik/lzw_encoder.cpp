@@ -71,10 +71,8 @@ bool reserveLzwTables(GifEncoder& gif) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // Nothing is in the dictionary yet.
-    gif.clearCode = 1 << gif.rootSize;
-    gif.endCode = gif.clearCode + 1;
-    gif.nextCode = gif.clearCode + 2;
+    // Nothing is in the dictionary yet: the first start has no slot to empty.
+    gif.nextCode = (1 << gif.rootSize) + 2;
     return true;
 }
 
