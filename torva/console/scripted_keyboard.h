@@ -8,7 +8,9 @@
 // only keys whose time has come. A read past the end of the script must not
 // hang a test: it yields Esc and Enter in turn (which leave every dialog and
 // the line editor) and is counted; after many such reads the test program is
-// stopped with a message.
+// stopped with a message. Like the real keyboard it is used by one thread,
+// the foreground; the clock may be read from there while the simulated PC's
+// machine thread advances it.
 #pragma once
 
 #include <cstddef>

@@ -19,7 +19,14 @@
 // The terminal is restored by stop() or the destructor, and on every other
 // way out through the shutdown path (signals, an escaping exception), for
 // which start() registers an action that is safe in a signal handler.
-// One backend at a time: ncurses has one screen per process.
+// One backend at a time: ncurses has one screen per process. Install the
+// shutdown handlers before start(), so that the shutdown path, not ncurses,
+// answers SIGINT and SIGTERM. In the program:
+//
+//     TextConsole console;
+//     TerminalBackend terminal(console);
+//     if (int result = terminal.start(); result != TerminalBackend::started) ... startFailureText(result)
+//     console.setKeySource(&terminal);
 #pragma once
 
 #include <cstdint>
