@@ -32,6 +32,7 @@ add_executable(torva_hardware_tests
   ${_hw}/tests/hardware_wav_test.cpp
   ${_hw}/tests/hardware_ptt_test.cpp
   ${_hw}/tests/hardware_options_test.cpp
-  ${_hw}/tests/hardware_sound_device_test.cpp)
+  ${_hw}/tests/hardware_sound_device_test.cpp
+  ${_hw}/tests/hardware_shutdown_test.cpp)
 target_link_libraries(torva_hardware_tests PRIVATE torva_hardware GTest::gtest_main)
 gtest_discover_tests(torva_hardware_tests)
