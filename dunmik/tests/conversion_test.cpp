@@ -35,7 +35,8 @@ int entriesOf(PixelMode mode) { return 2 << mode; }
 
 class ConversionTest : public ::testing::Test {
 protected:
-    std::string dir = makeTestDirectory();
+    TestDirectory directory;
+    const std::string dir = directory.path();
 
     // Converts fixture and reads the GIF back; the colour table must be the
     // grey ramp of the picture's mode.

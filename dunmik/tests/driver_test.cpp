@@ -38,7 +38,8 @@ FaxFixture smallPicture() {
 
 class DriverTest : public ::testing::Test {
 protected:
-    std::string dir = makeTestDirectory();
+    TestDirectory directory;
+    const std::string dir = directory.path();
 };
 
 TEST_F(DriverTest, without_arguments_prints_banner_and_usage) {

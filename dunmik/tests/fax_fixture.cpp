@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -78,10 +79,15 @@ void writeFaxFile(const std::string& path, const FaxFixture& fixture) {
     ASSERT_TRUE(file.close());
 }
 
-std::string makeTestDirectory() {
+TestDirectory::TestDirectory() {
     std::string pattern = ::testing::TempDir() + "dunmik_XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern + "/";
+    path_ = pattern + "/";
+}
+
+TestDirectory::~TestDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {

@@ -28,8 +28,18 @@ void appendLine(FaxFixture& fixture, std::span<const uint8_t> pixels);
 // Writes the header, the records and the end marker.
 void writeFaxFile(const std::string& path, const FaxFixture& fixture);
 
-// A fresh empty directory for one test.
-std::string makeTestDirectory();
+// A fresh empty directory for one test, removed with all it holds afterwards.
+class TestDirectory {
+public:
+    TestDirectory();
+    ~TestDirectory();
+    TestDirectory(const TestDirectory&) = delete;
+    TestDirectory& operator=(const TestDirectory&) = delete;
+    const std::string& path() const { return path_; }  // ends with "/"
+
+private:
+    std::string path_;
+};
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
 

@@ -60,7 +60,8 @@ Rows reversedRows(Rows rows) {
 
 class GifEncoderTest : public ::testing::Test {
 protected:
-    std::string dir = makeTestDirectory();
+    TestDirectory directory;
+    const std::string dir = directory.path();
 };
 
 TEST_F(GifEncoderTest, writes_the_all_white_two_by_two_picture_byte_for_byte) {

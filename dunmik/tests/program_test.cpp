@@ -83,7 +83,8 @@ FaxFixture greyPicture(int width, int height, unsigned seed) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    std::string dir = makeTestDirectory();
+    TestDirectory directory;
+    const std::string dir = directory.path();
 };
 
 TEST_F(ProgramTest, converts_a_file_in_its_working_directory_and_exits_zero) {
