@@ -2,7 +2,6 @@
 // each option set into a scratch folder; every fax picture file left behind
 // must open with openFaxFile and decode to its end.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,21 +16,21 @@
 #include "line_record.h"
 
 namespace {
-// The conversion derives its names from the current folder, so the target
-// works in a scratch folder of its own.
-void enterScratchFolder() {
-    static bool entered = false;
-    if (entered) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavrelfuzzXXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
-    entered = true;
+// A scratch folder of the target's own. kavrel cuts names at their first
+// ".", so its path must hold none: /tmp rather than whatever TMPDIR says.
+const std::string& scratchFolder() {
+    static const std::string folder = [] {
+        std::string pattern = "/tmp/kavrelfuzzXXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return folder;
 }
 
-void decodeEveryOutput() {
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name == "in.gif") continue;
+void decodeEveryOutput(const std::string& input) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder())) {
+        const std::string name = entry.path().string();
+        if (name == input) continue;
         FaxFileInfo info;
         FaxFile file;
         // kavrel's own files must always be valid fax picture files.
@@ -46,19 +45,20 @@ void decodeEveryOutput() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enterScratchFolder();
-    std::FILE* in = std::fopen("in.gif", "wb");
+    const std::string base = scratchFolder() + "/in";
+    const std::string input = base + ".gif";
+    std::FILE* in = std::fopen(input.c_str(), "wb");
     if (!in) return 0;
     std::fwrite(data, 1, size, in);
     std::fclose(in);
 
     static std::FILE* messages = std::fopen("/dev/null", "w");
     const std::vector<std::vector<std::string>> optionSets = {
-        {"in"}, {"-6", "in"}, {"-s", "in"}, {"-s", "-6", "-m500", "in"}, {"-m40", "in"}, {"-c", "in"},
+        {base}, {"-6", base}, {"-s", base}, {"-s", "-6", "-m500", base}, {"-m40", base}, {"-c", base},
     };
     for (const auto& arguments : optionSets) {
         runKavrel(arguments, messages);
-        decodeEveryOutput();
+        decodeEveryOutput(input);
     }
     return 0;
 }
