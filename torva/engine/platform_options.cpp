@@ -144,9 +144,14 @@ int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& pla
 
     // The devices first, so that a failure leaves no audio file behind.
     platform.ptt = std::make_unique<PttSerial>(options.pttDevice);
-    if (!options.pttDevice.empty() && platform.ptt->open(0) != 0) {
-        error = platform.ptt->takeError();
-        return fail();
+    if (!options.pttDevice.empty()) {
+        platform.ptt->setReporter([](const std::string&) {});  // told through `error` instead
+        const int opened = platform.ptt->open(0);
+        platform.ptt->setReporter({});
+        if (opened != 0) {
+            error = platform.ptt->takeError();
+            return fail();
+        }
     }
     if (!options.modemDevice.empty()) {
         platform.modem = std::make_unique<PpdevPort>();

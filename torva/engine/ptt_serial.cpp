@@ -68,6 +68,10 @@ std::string PttSerial::deviceFor(uint16_t base) const {
 void PttSerial::fail(std::string message) {
     if (message == reported_) return;  // each failure is told once
     reported_ = message;
+    if (reporter_)
+        reporter_(message);
+    else
+        std::fprintf(stderr, "torva: %s\n", message.c_str());
     error_ = std::move(message);
 }
 

@@ -6,11 +6,14 @@
 // /dev/ttyS0 to /dev/ttyS3; a device given with --ptt is used for every base
 // instead. The device is opened on first use (or by open()); Linux raises
 // DTR and RTS when a serial device is opened, so both are cleared at once.
-// A device that cannot be opened or keyed is reported once through error();
-// the key is released by the cleanup path on every way out of the program.
+// A device that cannot be opened or keyed is reported once, at once: to the
+// reporter if one is set (the screen's message box, say), else as a line on
+// standard error; takeError() hands the same text to a caller that asks.
+// The key is released by the cleanup path on every way out of the program.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "simulated_pc.h"
@@ -32,6 +35,9 @@ public:
     void write(uint16_t base, uint8_t value) override;
     // The last failure, once: empty after it has been taken.
     std::string takeError();
+    using Reporter = std::function<void(const std::string& message)>;
+    // Where failures are told from now on (empty: standard error).
+    void setReporter(Reporter reporter) { reporter_ = std::move(reporter); }
     // True while DTR or RTS is set by us.
     bool keyed() const { return keyed_; }
 
@@ -45,4 +51,5 @@ private:
     bool keyed_ = false;
     std::string reported_;  // the last failure reported (reported once)
     std::string error_;     // not yet taken
+    Reporter reporter_;
 };

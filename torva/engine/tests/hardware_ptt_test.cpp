@@ -7,6 +7,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "ptt_serial.h"
 
 namespace {
@@ -25,6 +28,8 @@ TEST(PttSerial, PortTableNamesTheSerialDevices) {
 
 TEST(PttSerial, DeviceThatCannotBeOpenedIsReportedOnce) {
     PttSerial ptt("/nonexistent/ttyUSB7");
+    std::vector<std::string> told;
+    ptt.setReporter([&told](const std::string& message) { told.push_back(message); });
     EXPECT_EQ(ptt.open(0x3F8), -1);
     const std::string error = ptt.takeError();
     EXPECT_NE(error.find("/nonexistent/ttyUSB7"), std::string::npos) << error;
@@ -33,6 +38,8 @@ TEST(PttSerial, DeviceThatCannotBeOpenedIsReportedOnce) {
     ptt.write(0x3F8, 0);
     EXPECT_EQ(ptt.takeError(), "");
     EXPECT_FALSE(ptt.keyed());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], error);
 }
 
 TEST(PttSerial, PortWithoutADeviceIsReported) {
@@ -49,6 +56,7 @@ TEST(PttSerial, DeviceWithoutModemControlLinesIsReportedThroughTheSimulatedPort)
     if (ioctl(slave, TIOCMBIS, &lines) == 0) GTEST_SKIP() << "this system's pseudo-terminals have modem lines";
 
     PttSerial ptt(name);
+    ptt.setReporter([](const std::string&) {});
     SimulatedPc pc(nullptr, nullptr);
     pc.setSerialDevice(&ptt);
     pc.recordWrites(true);
