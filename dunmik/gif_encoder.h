@@ -6,9 +6,9 @@
 // is never held in memory.
 //
 // The dictionary is a direct table: the code of "string of prefix plus one
-// pixel" is found with one index instead of a walk along the prefix's
-// children. The codes it assigns, and so every byte of the file, are those of
-// the child-and-sibling dictionary the format's encoder has always used.
+// pixel" is found with one index instead of a walk along the prefix's chain
+// of children. Each string still gets the code it would get in such a chain,
+// so every byte of the file is the same.
 #pragma once
 
 #include <array>
@@ -22,8 +22,7 @@
 #include "fax_header.h"
 
 // Codes are at most 12 bits wide; code 4096 is assigned (never written) just
-// before the dictionary starts again, and the two tables of the format's
-// encoder had two spare entries, hence 4098.
+// before the dictionary starts again, so the per-code tables reach past 4095.
 constexpr int kLzwTableSize = 4098;
 constexpr int kLzwCodeLimit = 4095;
 
