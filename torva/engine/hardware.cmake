@@ -36,3 +36,8 @@ add_executable(torva_hardware_tests
   ${_hw}/tests/hardware_shutdown_test.cpp)
 target_link_libraries(torva_hardware_tests PRIVATE torva_hardware GTest::gtest_main)
 gtest_discover_tests(torva_hardware_tests)
+
+olmar_fuzz_target(fuzz_platform_options ${_hw}/fuzz/fuzz_platform_options.cpp)
+if(OLMAR_FUZZ)
+  target_link_libraries(fuzz_platform_options PRIVATE torva_hardware)
+endif()
