@@ -24,6 +24,7 @@ add_executable(torva_transmission_tests
   ${TRANSMISSION_DIR}/tests/transmission_timeline_test.cpp
   ${TRANSMISSION_DIR}/tests/transmission_keys_test.cpp
   ${TRANSMISSION_DIR}/tests/transmission_picture_test.cpp
-  ${TRANSMISSION_DIR}/tests/transmission_wav_test.cpp)
+  ${TRANSMISSION_DIR}/tests/transmission_wav_test.cpp
+  ${TRANSMISSION_DIR}/tests/transmission_thread_test.cpp)
 target_link_libraries(torva_transmission_tests PRIVATE torva_transmission GTest::gtest_main)
 gtest_discover_tests(torva_transmission_tests)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fax_header.h"
@@ -143,16 +144,17 @@ inline void writeVersion33(const std::string& file, uint16_t pixelsPerLine, int 
 // A version 2.5 grey picture (16 greys) made of the given records.
 inline void writeVersion25(const std::string& file, uint16_t pixelsPerLine,
                            const std::vector<std::vector<uint8_t>>& records) {
-    std::vector<uint8_t> bytes = {'P', 'I', 'X', 'M', 'O', 'R', 'E', '-', 'F', 'A', 'X', 0x1A};
     const uint8_t header[10] = {static_cast<uint8_t>(pixelsPerLine & 0xFF), static_cast<uint8_t>(pixelsPerLine >> 8),
                                 0, 1, 120, 0, 1, 0, 1, 0};
-    bytes.insert(bytes.end(), header, header + 10);
+    std::vector<uint8_t> bytes;
+    for (char c : std::string_view("PIXMORE-FAX\x1A")) bytes.push_back(static_cast<uint8_t>(c));
+    for (uint8_t b : header) bytes.push_back(b);
     for (const auto& record : records) {
         bytes.push_back(static_cast<uint8_t>(record.size() & 0xFF));
         bytes.push_back(static_cast<uint8_t>(record.size() >> 8));
-        bytes.insert(bytes.end(), record.begin(), record.end());
+        for (uint8_t b : record) bytes.push_back(b);
     }
-    bytes.insert(bytes.end(), 8, 0xFF);
+    for (int i = 0; i < 8; ++i) bytes.push_back(0xFF);
     FILE* out = std::fopen(file.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
