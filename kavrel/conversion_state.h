@@ -86,6 +86,10 @@ struct ConversionState {
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;
     std::vector<uint8_t> levelRow;  // one channel's levels of the current row
+    // The colour indices of the row whose codes the PlaneSet holds, while it
+    // holds them: an equal row needs no encoding.
+    std::vector<uint8_t> encodedRow;
+    bool planesHoldEncodedRow = false;
 
     // Where the progress lines and reports go (standard output in the program).
     std::FILE* messages = stdout;

@@ -1,7 +1,7 @@
 // LZW decoding of GIF image data.
 //
 // Sub-block data are gathered in pieces of about 16000 bytes and codes are
-// taken from memory, least significant bit first. A code's string is built
+// taken from memory, least significant bit first, eight bytes at a time. A code's string is built
 // backwards from the end of the string buffer through the prefix chain and
 // then copied forwards into the row, so no recursion and no allocation per
 // code is needed. Every code is below 4096 and every table has 4096
@@ -10,10 +10,14 @@
 #include "lzw_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pass_files.h"
 #include "pixel_conversion.h"
+
+// The eight-byte refill of the bit reader puts the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 constexpr int kMaxCodeWidth = 12;
@@ -38,7 +42,7 @@ public:
 
 private:
     size_t gather();
-    void resetTables();
+    void resetTables(int clearCode);
     int expandCode(int code, int end, int clearCode);
     int finishRow();
     int emitString(const uint8_t* pixels, size_t count, size_t& x);
@@ -69,10 +73,12 @@ size_t GifDecoder::gather() {
     return fill;
 }
 
-// The dictionary restarts empty: every prefix and suffix entry 0.
-void GifDecoder::resetTables() {
+// The dictionary restarts empty: every prefix and suffix entry 0, and every
+// code below the clear code a string of one pixel.
+void GifDecoder::resetTables(int clearCode) {
     std::fill(state_.prefix.begin(), state_.prefix.end(), 0);
     std::fill(state_.suffix.begin(), state_.suffix.end(), 0);
+    std::fill(state_.stringLength.begin(), state_.stringLength.begin() + clearCode, 1);
     std::fputc('*', state_.messages);
 }
 
@@ -138,7 +144,7 @@ int GifDecoder::run() {
     // is known and its chain ends within that length.
     bool chainsTrusted = true;
     auto restart = [&] {
-        resetTables();
+        resetTables(clearCode);
         chainsTrusted = true;
         lastAssigned = endCode;
         codeWidth = initialWidth;
@@ -153,25 +159,38 @@ int GifDecoder::run() {
     uint16_t* const lengths = state_.stringLength.data();
     uint8_t* const strings = state_.stringBuffer.data();
     uint8_t* const row = state_.rowBuffer.data();
-    const uint8_t* const data = state_.dataBuffer.data();
+    const uint8_t* next = state_.dataBuffer.data();  // next gathered byte
+    const uint8_t* end = next;                        // end of the gathered bytes
     const size_t width = state_.width;
-    size_t position = 0, fill = 0;
-    uint32_t accumulator = 0;
+    uint64_t accumulator = 0;
     int bitCount = 0;
     int previousCode = -1;
     int firstPixel = 0;
     size_t x = 0;
 
     for (;;) {
-        while (bitCount < codeWidth) {
-            if (position == fill) {
-                // Data that end before the end code end the decoding as it would.
-                fill = gather();
-                position = 0;
-                if (fill == 0) return kEndCodeEarly;
+        if (bitCount < codeWidth) {
+            if (end - next >= 8) {
+                // Eight bytes at once; those that do not fit stay unread.
+                uint64_t word;
+                std::memcpy(&word, next, sizeof word);
+                accumulator |= word << bitCount;
+                next += (63 - bitCount) >> 3;
+                bitCount |= 56;
+            } else {
+                while (bitCount < codeWidth) {
+                    if (next == end) {
+                        // Data that end before the end code end the decoding
+                        // as it would.
+                        const size_t fill = gather();
+                        if (fill == 0) return kEndCodeEarly;
+                        next = state_.dataBuffer.data();
+                        end = next + fill;
+                    }
+                    accumulator |= static_cast<uint64_t>(*next++) << bitCount;
+                    bitCount += 8;
+                }
             }
-            accumulator |= static_cast<uint32_t>(data[position++]) << bitCount;
-            bitCount += 8;
         }
         const int code = static_cast<int>(accumulator & mask);
         accumulator >>= codeWidth;
@@ -184,25 +203,20 @@ int GifDecoder::run() {
         }
         if (code == endCode) return kEndCodeEarly;
 
-        if (code < clearCode) {
-            // A single pixel, the most frequent code of detailed pictures.
-            firstPixel = code;
-            row[x++] = static_cast<uint8_t>(code);
-            if (x == width) {
-                x = 0;
-                if (int result = finishRow(); result != 0) return result == kRowsDone ? kConverted : result;
-            }
-        } else if (chainsTrusted && code <= lastAssigned && x + lengths[code] < width) {
+        if (chainsTrusted && code <= lastAssigned && x + lengths[code] < width) {
             // The string fits the row: written backwards straight into it.
-            size_t end = x + lengths[code];
+            // A single pixel, the most frequent code of detailed pictures,
+            // is a string of length 1.
+            const size_t length = lengths[code];
+            size_t last = x + length;
             int link = code;
             while (link >= clearCode) {
-                row[--end] = suffix[link];
+                row[--last] = suffix[link];
                 link = prefix[link];
             }
-            row[--end] = static_cast<uint8_t>(link);
+            row[x] = static_cast<uint8_t>(link);
             firstPixel = link;
-            x += lengths[code];
+            x += length;
         } else {
             int start;
             if (code > lastAssigned) {
@@ -235,8 +249,7 @@ int GifDecoder::run() {
             }
             prefix[lastAssigned] = static_cast<uint16_t>(previousCode);
             suffix[lastAssigned] = static_cast<uint8_t>(firstPixel);
-            lengths[lastAssigned] = static_cast<uint16_t>(
-                (previousCode < clearCode ? 1 : lengths[previousCode]) + 1);
+            lengths[lastAssigned] = static_cast<uint16_t>(lengths[previousCode] + 1);
         }
         previousCode = code;
     }

@@ -51,7 +51,9 @@ int beginPass(ConversionState& state) {
 int copyPreviousLine(ConversionState& state) {
     const int top = topPlane(state);
     // Every plane of every channel is read before anything is written, so an
-    // exhausted file adds no partial line.
+    // exhausted file adds no partial line. The planes no longer hold the
+    // last encoded row.
+    state.planesHoldEncodedRow = false;
     for (int channel : channelsInUse(state)) {
         ChannelPlanes& planes = state.planes[channel];
         for (int plane = top; plane >= 0; --plane) {

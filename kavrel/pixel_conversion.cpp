@@ -7,6 +7,7 @@
 // fixes which greys fall on which level and which rows are repeated.
 #include "pixel_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -105,6 +106,10 @@ void encodeRow(ConversionState& state) {
     const int top = topPlane(state);
     const size_t width = state.width;
     std::span<const uint8_t> row(state.rowBuffer.data(), width);
+    // Pictures with flat areas repeat rows: the planes already hold them.
+    if (state.planesHoldEncodedRow && std::equal(row.begin(), row.end(), state.encodedRow.begin())) return;
+    std::copy(row.begin(), row.end(), state.encodedRow.begin());
+    state.planesHoldEncodedRow = true;
     std::span<uint8_t> levels(state.levelRow.data(), width);
     for (int channel : channelsInUse(state)) {
         // One table lookup per pixel and channel; every plane reads the levels.

@@ -86,6 +86,30 @@ TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
     }
 }
 
+TEST_F(Interlace, gives_the_same_lines_when_rows_repeat) {
+    // Odd rows all alike, even rows alike in runs: a copied line lies
+    // between two equal new rows.
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "-s" : "grey");
+        TestPicture plain = picture(48, 45, false);
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x)
+                plain.pixels[static_cast<size_t>(y) * plain.width + x] = static_cast<uint8_t>((x / 7 + (y % 2) * 5 + (y % 2 ? 0 : y / 6)) % 16);
+        TestPicture inter = plain;
+        inter.interlaced = true;
+        ASSERT_TRUE(writeGifWithGiflib("plain.gif", plain));
+        ASSERT_TRUE(writeGifWithGiflib("inter.gif", inter));
+        std::vector<std::string> plainArgs = {"-m200", "plain"}, interArgs = {"-m200", "inter"};
+        if (split) plainArgs.insert(plainArgs.begin(), "-s"), interArgs.insert(interArgs.begin(), "-s");
+        runInProcess(plainArgs);
+        runInProcess(interArgs);
+        const std::string extension = split ? ".g01" : ".001";
+        EXPECT_EQ(readBytes("inter" + extension), readBytes("plain" + extension));
+        FaxPicture fax = readFaxPicture("plain" + extension);
+        EXPECT_GT(fax.lines.size(), 45u);
+    }
+}
+
 TEST_F(Interlace, delivers_every_row_once_in_picture_order) {
     for (int height : {16, 17, 18, 19, 20, 21, 22, 23, 24, 31}) {
         SCOPED_TRACE(height);
