@@ -1,0 +1,79 @@
+// Start-up, the command loop and leaving.
+#include "command_loop.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "console/file_selection.h"
+#include "console/key_codes.h"
+#include "console/settings_dialogs.h"
+#include "engine/transmission.h"
+#include "main_screen.h"
+
+namespace {
+
+std::string directoryOf(const std::filesystem::path& file) {
+    std::string directory = file.parent_path().string();
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return directory;
+}
+
+}  // namespace
+
+std::string findProgramDirectory(const char* argv0) {
+    // An absolute path: the file selection changes the current directory,
+    // and the settings must still be found where the program lies.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && executable.is_absolute()) return directoryOf(executable);
+    const std::filesystem::path named = argv0 != nullptr ? argv0 : "";
+    if (named.has_parent_path()) return directoryOf(std::filesystem::absolute(named, error));
+    return directoryOf(std::filesystem::current_path(error) / "torva");
+}
+
+void startTorva(TorvaSession& session) {
+    loadSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
+    drawMainScreen(session);
+}
+
+void runCommandLoop(TorvaSession& session) {
+    TextConsole& console = session.console;
+    for (;;) {
+        writeCommandLine(console);
+        // Throws away whatever is waiting, the second half of an extended key included.
+        while (console.keyWaiting()) console.readKey();
+        switch (upperCaseKey(console.readKey())) {
+            case 'D':
+                selectPictureFile(session);
+                break;
+            case 'K':
+                editHardwareSettings(session);
+                break;
+            case 'P':
+                editTransmitParameters(session);
+                break;
+            case 'S':
+                sendPicture(session);
+                break;
+            case 'T':
+                testTransmission(session);
+                break;
+            case 'X':
+            case keyEscape:
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+void leaveTorva(TorvaSession& session, const std::string& startDirectory) {
+    session.windows.closeAll();
+    // A start directory that has gone is no reason not to end normally.
+    std::error_code ignored;
+    if (!startDirectory.empty()) std::filesystem::current_path(startDirectory, ignored);
+    TextConsole& console = session.console;
+    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setAttribute(7);
+    console.clearWindow();
+}

@@ -1,0 +1,91 @@
+// torva, the transmitter: the interactive program on the terminal, or one
+// transmission without the screen (--send, --test-signal).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "command_loop.h"
+#include "console/settings.h"
+#include "console/terminal_backend.h"
+#include "console/text_console.h"
+#include "console/text_windows.h"
+#include "engine/headless_modes.h"
+#include "engine/platform_options.h"
+#include "engine/shutdown.h"
+#include "torva_session.h"
+
+namespace {
+
+int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
+    KeySource& keys = headlessKeySource();
+    Platform platform;
+    std::string error;
+    if (buildPlatform(options, &keys, platform, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n", error.c_str());
+        return 1;
+    }
+    TextConsole console(&keys);
+    WindowStack windows(console);
+    TorvaSession session(*platform.pc, console, windows);
+    session.programDirectory = programDirectory;
+    loadSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
+    return options.testSignal ? runTestSignalMode(session) : runSendMode(session, options.sendFile);
+}
+
+int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
+                   const std::string& startDirectory) {
+    TextConsole console;
+    TerminalBackend terminal(console);
+    console.setKeySource(&terminal);
+    Platform platform;
+    std::string error;
+    // The platform comes first, so that a missing sound device or PTT port
+    // is reported on a terminal that is still in its normal state.
+    if (buildPlatform(options, &terminal, platform, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n", error.c_str());
+        return 1;
+    }
+    if (const int result = terminal.start(); result != TerminalBackend::started) {
+        std::fprintf(stderr, "torva: %s\n", TerminalBackend::startFailureText(result));
+        return 1;
+    }
+
+    WindowStack windows(console);
+    TorvaSession session(*platform.pc, console, windows);
+    session.programDirectory = programDirectory;
+    startTorva(session);
+    runCommandLoop(session);
+    leaveTorva(session, startDirectory);
+    terminal.stop();
+    // With the audio on standard output the farewell must not land in the sound.
+    std::fputs(kGoodbyeLine, options.audio == "-" ? stderr : stdout);
+    std::fflush(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PlatformOptions options;
+    std::string error;
+    if (parsePlatformOptions(argc, argv, options, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n%s", error.c_str(), platformUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(platformUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("torva 2.2");
+        return 0;
+    }
+    installShutdownHandlers();
+
+    std::error_code ignored;
+    const std::string startDirectory = std::filesystem::current_path(ignored).string();
+    const std::string programDirectory = findProgramDirectory(argc > 0 ? argv[0] : nullptr);
+    if (!options.sendFile.empty() || options.testSignal) return runHeadless(options, programDirectory);
+    return runInteractive(options, programDirectory, startDirectory);
+}

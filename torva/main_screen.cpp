@@ -1,0 +1,46 @@
+// Drawing the main screen at start-up.
+#include "main_screen.h"
+
+#include "console/file_selection.h"
+#include "console/settings_dialogs.h"
+#include "timer_speed.h"
+
+namespace {
+constexpr uint8_t kMainAttribute = 31, kPanelAttribute = 112;
+}  // namespace
+
+void writeCommandLine(TextConsole& console) {
+    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.moveTo(8, 7);
+    console.setAttribute(kMainAttribute);
+    console.writeText("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
+}
+
+void drawMainScreen(TorvaSession& session) {
+    TextConsole& console = session.console;
+    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setAttribute(kMainAttribute);
+    console.clearWindow();
+    console.moveTo(1, 1);
+    session.timerSpeed = measureTimerSpeed(session.hardware, session.hardwareSettings.timerClock);
+    console.writeText("%d  ", session.timerSpeed);
+
+    console.moveTo(22, 2);
+    console.writeText("O L M A R  -  T r a n s m i t t e r");
+    console.moveTo(14, 4);
+    console.writeText("Program zum senden von Bildern im KORAM-Fax-Format");
+    console.moveTo(16, 5);
+    console.writeText("Version 2.2  -  Bildsender für Funkamateure");
+
+    while (console.keyWaiting()) console.readKey();
+
+    console.setAttribute(kPanelAttribute);
+    console.setWindow(kFilePanelLeft, kFilePanelTop, kFilePanelRight, kFilePanelBottom);
+    console.clearWindow();
+    session.windows.drawFrame(kFilePanelLeft, kFilePanelTop, kFilePanelRight, kFilePanelBottom, "Dateiparameter :");
+    console.setWindow(kParameterPanelLeft, kParameterPanelTop, kParameterPanelRight, kParameterPanelBottom);
+    console.clearWindow();
+    session.windows.drawFrame(kParameterPanelLeft, kParameterPanelTop, kParameterPanelRight,
+                              kParameterPanelBottom, "Sendeparameter :");
+    writeParameterPanel(console, session.transmitParameters);
+}

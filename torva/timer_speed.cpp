@@ -1,0 +1,49 @@
+// Measuring the timer speed figure.
+#include "timer_speed.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/simulated_pc.h"
+
+namespace {
+
+// Channel 0 in its square-wave mode counts down by two per input clock.
+constexpr uint64_t kCountsPerSecond = 2ull * SimulatedPc::inputClock;
+constexpr uint32_t kShortestStretch = 76;
+// The counter cannot tell a longer stretch from a shorter one; beyond it the
+// figure would be meaningless, so a stretch held up that long is cut there.
+constexpr uint32_t kLongestStretch = 65535;
+
+// The work being timed; volatile so that the compiler keeps all of it.
+void referenceStretch() {
+    volatile uint16_t x = 0;
+    for (int round = 0; round < 15; ++round) x = static_cast<uint16_t>((x >> 5) * 23 + 1137);
+}
+
+}  // namespace
+
+uint16_t timerSpeedFigure(int32_t timerClock, uint32_t elapsedCounts) {
+    const int64_t elapsed = elapsedCounts < kShortestStretch ? kShortestStretch : elapsedCounts;
+    // At most 2 x 1400000 / 76 = 36842: the figure always fits 16 bits
+    // unsigned, which a signed word would show as a negative speed.
+    return static_cast<uint16_t>((2 * static_cast<int64_t>(timerClock)) / elapsed);
+}
+
+uint16_t measureTimerSpeed(PcHardware& hardware, int32_t timerClock) {
+    using Clock = std::chrono::steady_clock;
+    hardware.waitMilliseconds(200);
+    hardware.interruptsOff();
+    const Clock::time_point start = Clock::now();
+    referenceStretch();
+    // The stretch ends with seven reads of the counter.
+    Clock::time_point end = start;
+    for (int read = 0; read < 7; ++read) end = Clock::now();
+    hardware.interruptsOn();
+
+    // A second is far beyond the longest stretch; the clamp keeps the product in range.
+    const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+    const uint64_t clamped = static_cast<uint64_t>(std::clamp<int64_t>(nanoseconds, 0, 1000000000));
+    const uint64_t counts = clamped * kCountsPerSecond / 1000000000ull;
+    return timerSpeedFigure(timerClock, counts > kLongestStretch ? kLongestStretch : static_cast<uint32_t>(counts));
+}
