@@ -13,6 +13,7 @@
 #include "fax_fixture.h"
 #include "gif_encoder.h"
 #include "gif_reader.h"
+#include "reference_lzw.h"
 
 namespace {
 
@@ -31,7 +32,13 @@ struct Encoded {
     std::string progress;  // what the writer printed
 };
 
-Encoded encode(const std::string& path, const FaxFileInfo& info, const Rows& rows) {
+enum class Existing { removed, kept };
+
+// Writes rows as a whole GIF; an earlier file of that name is removed first
+// unless kept (the writer does not shorten what it writes over).
+Encoded encode(const std::string& path, const FaxFileInfo& info, const Rows& rows,
+               Existing existing = Existing::removed) {
+    if (existing == Existing::removed) std::remove(path.c_str());
     char* text = nullptr;
     size_t size = 0;
     std::FILE* progress = open_memstream(&text, &size);
@@ -243,8 +250,11 @@ TEST_F(GifEncoderTest, a_picture_without_pixels_holds_the_clear_and_the_end_code
 TEST_F(GifEncoderTest, an_existing_longer_file_is_written_over_from_its_start) {
     const std::string path = dir + "old.gif";
     encode(path, pictureInfo(pixelMode64Greys, 200, 200), randomRows(200, 200, 64, 3));
+    const size_t oldSize = readFileBytes(path).size();
     Rows rows = {{1, 0}, {0, 1}};
-    encode(path, pictureInfo(pixelModeBlackWhite, 2, 2), rows);
+    Encoded gif = encode(path, pictureInfo(pixelModeBlackWhite, 2, 2), rows, Existing::kept);
+    // The old bytes behind the new trailer stay; readers stop at the trailer.
+    EXPECT_EQ(gif.bytes.size(), oldSize);
     auto picture = slurpGif(path);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->rows, rows);
@@ -282,6 +292,32 @@ TEST_F(GifEncoderTest, create_refuses_to_write_over_the_picture_being_read) {
     std::fclose(progress);
     ::close(input);
     EXPECT_EQ(readFileBytes(path), content);
+}
+
+TEST_F(GifEncoderTest, every_data_byte_is_that_of_the_child_and_sibling_dictionary) {
+    struct Case {
+        PixelMode mode;
+        int rootSize;
+        int width;
+        int height;
+        bool reverse;
+    };
+    for (const Case& c : {Case{pixelModeBlackWhite, 2, 333, 420, false}, Case{pixelMode16Greys, 4, 150, 140, true},
+                          Case{pixelMode64Greys, 6, 101, 170, false}, Case{pixelMode64Greys, 6, 1, 9000, false},
+                          Case{pixelMode16Greys, 4, 1600, 40, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.rootSize << " " << c.width << "x" << c.height);
+        // Random pixels with runs in between, so that strings grow long too.
+        Rows rows = randomRows(c.width, c.height, 2 << c.mode, 53);
+        for (size_t y = 0; y < rows.size(); y += 3) std::fill(rows[y].begin(), rows[y].end(), rows[y][0]);
+        FaxFileInfo info = pictureInfo(c.mode, static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height));
+        info.rightToLeft = c.reverse;
+        Encoded gif = encode(dir + "ref.gif", info, rows);
+        const size_t dataStart = 13 + 3 * (size_t{2} << c.mode) + 11;
+        ASSERT_GT(gif.bytes.size(), dataStart);
+        EXPECT_EQ(gif.bytes[dataStart - 1], c.rootSize);
+        EXPECT_EQ(std::vector<uint8_t>(gif.bytes.begin() + static_cast<long>(dataStart), gif.bytes.end()),
+                  referenceLzwData(rows, c.rootSize, c.reverse));
+    }
 }
 
 }  // namespace
