@@ -36,17 +36,26 @@ int16_t toSample(float value) {
     return static_cast<int16_t>(static_cast<int32_t>(value * AudioRenderer::amplitude + 32768.5f) - 32768);
 }
 
-// The residue that turns a naive step at phase 0 into a band-limited one.
-double polyBlep(double t, double dt) {
-    if (t < dt) {
-        double x = t / dt;
+// The residue that turns the naive step of a square wave at phase 0 into a
+// band-limited one (polyBLEP): nonzero only within one sample of the edge,
+// so the common case is two integer comparisons.
+inline double polyBlep(uint64_t phase, uint64_t step) {
+    if (phase < step) {
+        double x = static_cast<double>(phase) / static_cast<double>(step);
         return x + x - x * x - 1.0;
     }
-    if (t > 1.0 - dt) {
-        double x = (t - 1.0) / dt;
+    if (phase > ~step) {  // within one step before the edge
+        double x = -static_cast<double>(0 - phase) / static_cast<double>(step);
         return x * x + x + x + 1.0;
     }
     return 0.0;
+}
+
+constexpr uint64_t halfCycle = uint64_t{1} << 63;
+
+inline float squareSample(uint64_t phase, uint64_t step) {
+    double square = phase < halfCycle ? 1.0 : -1.0;
+    return static_cast<float>(square + polyBlep(phase, step) - polyBlep(phase + halfCycle, step));
 }
 
 }  // namespace
@@ -114,12 +123,7 @@ float AudioRenderer::toneSample(uint64_t phase) const {
         float fraction = static_cast<float>((phase >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
         return table[index] + (table[index + 1] - table[index]) * fraction;
     }
-    double t = static_cast<double>(phase) / twoTo64;
-    double dt = static_cast<double>(step_) / twoTo64;
-    double square = t < 0.5 ? 1.0 : -1.0;
-    double falling = t + 0.5;
-    if (falling >= 1.0) falling -= 1.0;
-    return static_cast<float>(square + polyBlep(t, dt) - polyBlep(falling, dt));
+    return squareSample(phase, step_);
 }
 
 void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
@@ -151,10 +155,12 @@ void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
         }
         phase_ = phase;
     } else {
+        uint64_t phase = phase_;
         for (; i < count; ++i) {
-            samples[i] = toSample(toneSample(phase_));
-            phase_ += step_;
+            samples[i] = toSample(squareSample(phase, step_));
+            phase += step_;
         }
+        phase_ = phase;
     }
     nextSample_ = end;
 }

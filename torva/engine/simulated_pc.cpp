@@ -9,7 +9,6 @@
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr size_t fileBlock = 8192;   // samples handed to a file sink at once
 constexpr size_t deviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
@@ -19,6 +18,16 @@ constexpr auto longestSleep = std::chrono::milliseconds(10);  // so that stop() 
 constexpr uint32_t fullCount(uint16_t count) { return count == 0 ? 65536u : count; }
 
 }  // namespace
+
+// Only a machine thread needs the lock; a machine run by the foreground alone
+// goes without (the handlers run between its ticks many thousand times a second).
+void SimulatedPc::lockMachine() {
+    if (options_.pacing != Pacing::foreground) machine_.lock();
+}
+
+void SimulatedPc::unlockMachine() {
+    if (options_.pacing != Pacing::foreground) machine_.unlock();
+}
 
 SimulatedPc::SimulatedPc(AudioSink* audio, KeySource* keys, MachineOptions options)
     : audio_(audio),
@@ -30,17 +39,17 @@ SimulatedPc::SimulatedPc(AudioSink* audio, KeySource* keys, MachineOptions optio
 SimulatedPc::~SimulatedPc() { stop(); }
 
 void SimulatedPc::setKeySource(KeySource* keys) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     keys_ = keys;
 }
 
 void SimulatedPc::setSerialDevice(PortDevice* device) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     serialDevice_ = device;
 }
 
 void SimulatedPc::setPrinterDevice(PortDevice* device) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     printerDevice_ = device;
 }
 
@@ -55,7 +64,7 @@ void SimulatedPc::stop() {
         running_ = false;
         machineThread_.join();
     }
-    Lock lock(machine_);
+    MachineLock lock(*this);
     flushAudio();
     if (audio_) audio_->finish();
 }
@@ -119,12 +128,12 @@ void SimulatedPc::flushAudio() {
 }
 
 void SimulatedPc::runFor(uint64_t clocks) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     advanceTo(now() + clocks);
 }
 
 void SimulatedPc::runUntil(uint64_t time) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     if (time > now()) advanceTo(time);
 }
 
@@ -136,7 +145,7 @@ void SimulatedPc::machineLoop() {
     while (running_.load(std::memory_order_acquire)) {
         if (options_.pacing == Pacing::soundDevice) {
             {
-                Lock lock(machine_);
+                MachineLock lock(*this);
                 advanceTo(renderer_.timeOfSample(renderer_.nextSample() + deviceBlock));
                 outgoing.swap(block_);
             }
@@ -150,7 +159,7 @@ void SimulatedPc::machineLoop() {
         // Wall clock: sleep until the next interrupt is due, then run it.
         uint64_t next;
         {
-            Lock lock(machine_);
+            MachineLock lock(*this);
             next = nextInterruptTime();
         }
         auto due = startWall + std::chrono::nanoseconds((next - startTime) * 1000000000ull / inputClock);
@@ -159,7 +168,7 @@ void SimulatedPc::machineLoop() {
             continue;
         }
         {
-            Lock lock(machine_);
+            MachineLock lock(*this);
             advanceTo(next);
             if (block_.size() >= deviceBlock) outgoing.swap(block_);
         }
@@ -176,7 +185,7 @@ void SimulatedPc::waitForInterrupt(uint64_t handledBefore, bool untilKey) {
             std::this_thread::sleep_for(foregroundNap);
         return;
     }
-    Lock lock(machine_);
+    MachineLock lock(*this);
     advanceTo(nextInterruptTime());
 }
 
@@ -201,7 +210,7 @@ void SimulatedPc::waitMilliseconds(unsigned ms) {
 bool SimulatedPc::keyWaiting() {
     KeySource* keys;
     {
-        Lock lock(machine_);
+        MachineLock lock(*this);
         keys = keys_;
     }
     return keys && keys->keyWaiting();
@@ -214,32 +223,32 @@ void SimulatedPc::record(OutputKind kind, uint16_t port, uint16_t value) {
 }
 
 void SimulatedPc::recordWrites(bool on) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     recording_ = on;
 }
 
 void SimulatedPc::clearWrites() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     writes_.clear();
 }
 
 const std::vector<OutputWrite>& SimulatedPc::writes() const { return writes_; }
 
 void SimulatedPc::loadTimer0(uint16_t count) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     record(OutputKind::timer0Load, 0x40, count);
     timer0Pending_ = fullCount(count);
 }
 
 uint16_t SimulatedPc::readTimer0() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     // Square-wave mode: down by 2 per clock from the reload value, twice per period.
     uint64_t elapsed = now() - lastReload_;
     return static_cast<uint16_t>(timer0Reload_ - (2 * elapsed) % timer0Reload_);
 }
 
 void SimulatedPc::loadTimer2(uint16_t divisor) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     record(OutputKind::timer2Load, 0x42, divisor);
     if (audio_) renderer_.setDivisor(now(), fullCount(divisor));
 }
@@ -251,18 +260,18 @@ void SimulatedPc::writeSpeakerPort(uint8_t value) {
 }
 
 void SimulatedPc::speakerOn() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     writeSpeakerPort(port61_ | 3);
 }
 
 void SimulatedPc::speakerOff() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     writeSpeakerPort(port61_ & ~3);
 }
 
 void SimulatedPc::steadyTone(unsigned frequency) {
     if (frequency <= 18) return;
-    Lock lock(machine_);
+    MachineLock lock(*this);
     const auto divisor = static_cast<uint16_t>(1193181u / frequency);
     const bool wasOff = (port61_ & 3) != 3;
     if (wasOff) record(OutputKind::timerMode, 0x43, 0xB6);
@@ -271,48 +280,48 @@ void SimulatedPc::steadyTone(unsigned frequency) {
 }
 
 void SimulatedPc::endOfInterrupt() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     inService_ = false;
 }
 
 TimerHandler SimulatedPc::timerVector() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     return vector_;
 }
 
 void SimulatedPc::setTimerVector(TimerHandler handler) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     vector_ = handler;
 }
 
 void SimulatedPc::interruptsOff() {
     // The machine stays locked until interruptsOn, so the machine thread
     // cannot run a handler meanwhile; a second interruptsOff changes nothing.
-    machine_.lock();
+    lockMachine();
     if (interruptsMasked_) {
-        machine_.unlock();
+        unlockMachine();
         return;
     }
     interruptsMasked_ = true;
 }
 
 void SimulatedPc::interruptsOn() {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     if (!interruptsMasked_) return;
     interruptsMasked_ = false;
     if (interruptPending_ && !inService_) deliverInterrupt();
-    machine_.unlock();  // the hold of interruptsOff
+    unlockMachine();  // the hold of interruptsOff
 }
 
 void SimulatedPc::printerPort(uint16_t base, uint8_t value) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     record(OutputKind::printerData, base, value);
     if (audio_) renderer_.setLevel(now(), value & 63);
     if (printerDevice_) printerDevice_->write(base, value);
 }
 
 void SimulatedPc::serialModemControl(uint16_t base, uint8_t value) {
-    Lock lock(machine_);
+    MachineLock lock(*this);
     record(OutputKind::modemControl, static_cast<uint16_t>(base + 4), value);
     if (serialDevice_) serialDevice_->write(base, value);
 }

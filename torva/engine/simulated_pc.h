@@ -132,6 +132,15 @@ public:
     void idle() override;
 
 private:
+    struct MachineLock {
+        explicit MachineLock(SimulatedPc& pc) : pc_(pc) { pc_.lockMachine(); }
+        ~MachineLock() { pc_.unlockMachine(); }
+        MachineLock(const MachineLock&) = delete;
+        MachineLock& operator=(const MachineLock&) = delete;
+        SimulatedPc& pc_;
+    };
+    void lockMachine();
+    void unlockMachine();
     static void systemTick(void* context);
     void record(OutputKind kind, uint16_t port, uint16_t value);
     void writeSpeakerPort(uint8_t value);
