@@ -23,7 +23,8 @@
 //               instant (--realtime, and a real parallel port whose bytes
 //               must leave at their instants).
 // With a machine thread, handlers run on that thread and the foreground's
-// waits sleep briefly instead of spinning.
+// waits sleep briefly instead of spinning. With foreground pacing the machine
+// belongs to one thread (now() excepted, which any thread may read).
 #pragma once
 
 #include <atomic>
@@ -159,9 +160,9 @@ private:
     PortDevice* serialDevice_ = nullptr;
     PortDevice* printerDevice_ = nullptr;
 
-    // Everything below is the machine's state. It is guarded by machine_,
-    // which handlers re-enter from their own calls; interruptsOff holds it
-    // until interruptsOn, so no handler runs in between.
+    // Everything below is the machine's state. With a machine thread it is
+    // guarded by machine_, which handlers re-enter from their own calls;
+    // interruptsOff holds it until interruptsOn, so no handler runs in between.
     mutable std::recursive_mutex machine_;
     std::atomic<uint64_t> now_{0};
     std::atomic<uint32_t> systemTicks_{0};
