@@ -33,11 +33,8 @@ FaxFixture picture(PixelMode mode, bool version33, int width, const Rows& rows) 
 
 int entriesOf(PixelMode mode) { return 2 << mode; }
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public TestWithDirectory {
 protected:
-    TestDirectory directory;
-    const std::string dir = directory.path();
-
     // Converts fixture and reads the GIF back; the colour table must be the
     // grey ramp of the picture's mode.
     Rows convertAndRead(const FaxFixture& fixture) {

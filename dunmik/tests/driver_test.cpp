@@ -36,11 +36,7 @@ FaxFixture smallPicture() {
     return fixture;
 }
 
-class DriverTest : public ::testing::Test {
-protected:
-    TestDirectory directory;
-    const std::string dir = directory.path();
-};
+class DriverTest : public TestWithDirectory {};
 
 TEST_F(DriverTest, without_arguments_prints_banner_and_usage) {
     RunResult result = run({});

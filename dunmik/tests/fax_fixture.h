@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "fax_header.h"
 
 struct FaxFixture {
@@ -39,6 +41,13 @@ public:
 
 private:
     std::string path_;
+};
+
+// Tests that write files, each into a directory of its own.
+class TestWithDirectory : public ::testing::Test {
+protected:
+    TestDirectory directory;
+    const std::string dir = directory.path();
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);

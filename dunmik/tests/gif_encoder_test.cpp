@@ -65,11 +65,7 @@ Rows reversedRows(Rows rows) {
     return rows;
 }
 
-class GifEncoderTest : public ::testing::Test {
-protected:
-    TestDirectory directory;
-    const std::string dir = directory.path();
-};
+class GifEncoderTest : public TestWithDirectory {};
 
 TEST_F(GifEncoderTest, writes_the_all_white_two_by_two_picture_byte_for_byte) {
     Encoded gif = encode(dir + "white.gif", pictureInfo(pixelModeBlackWhite, 2, 2), {{1, 1}, {1, 1}});

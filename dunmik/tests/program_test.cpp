@@ -81,11 +81,7 @@ FaxFixture greyPicture(int width, int height, unsigned seed) {
     return fixture;
 }
 
-class ProgramTest : public ::testing::Test {
-protected:
-    TestDirectory directory;
-    const std::string dir = directory.path();
-};
+class ProgramTest : public TestWithDirectory {};
 
 TEST_F(ProgramTest, converts_a_file_in_its_working_directory_and_exits_zero) {
     writeFaxFile(dir + "PIC.FAX", greyPicture(40, 30, 1));
