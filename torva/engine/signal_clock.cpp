@@ -10,6 +10,10 @@ SignalClock::SignalClock(PcHardware& hardware, const ToneTable& tones, uint16_t 
     state_.modemPort = modemPort;
 }
 
+SignalClock::~SignalClock() {
+    if (handlerInstalled_) restoreTimer();
+}
+
 void SignalClock::startSampleClock(LineRing& ring, SampleClock clock) {
     state_.ring = &ring;
     state_.slots = ring.slotBase();
@@ -18,12 +22,14 @@ void SignalClock::startSampleClock(LineRing& ring, SampleClock clock) {
     state_.fractionStep = clock.fractionStep;
     state_.fractionAccumulator.store(0);
     hardware_.setTimerVector({modemPath() ? modemPictureHandler : speakerPictureHandler, &state_});
+    handlerInstalled_ = true;
     hardware_.loadTimer0(clock.sampleReload);
 }
 
 void SignalClock::startTwoTone(uint16_t count) {
     state_.toneToggle.store(0);
     state_.tickCount.store(0);
+    handlerInstalled_ = true;
     if (modemPath()) {
         hardware_.setTimerVector({modemTwoToneHandler, &state_});
     } else {
@@ -39,4 +45,5 @@ void SignalClock::restoreTimer() {
     hardware_.interruptsOff();
     hardware_.setTimerVector(savedTimerVector_);
     hardware_.interruptsOn();
+    handlerInstalled_ = false;
 }

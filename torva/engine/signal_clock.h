@@ -23,6 +23,8 @@ public:
     // starts and ends in the standard state. modemPort 0 selects the
     // speaker handlers, any other value the modem handlers on that port.
     SignalClock(PcHardware& hardware, const ToneTable& tones, uint16_t modemPort);
+    // A handler still installed is taken out: it points at this clock's state.
+    ~SignalClock();
     SignalClock(const SignalClock&) = delete;
     SignalClock& operator=(const SignalClock&) = delete;
 
@@ -43,4 +45,5 @@ private:
     PcHardware& hardware_;
     TimerHandler savedTimerVector_;
     SignalState state_;
+    bool handlerInstalled_ = false;
 };

@@ -11,6 +11,16 @@ constexpr int kLines = 12;
 
 uint8_t pictureSample(int line, int x) { return static_cast<uint8_t>((line * 5 + x) % 64); }
 
+// Ticks of a two-tone signal from data[i] on: black first, then white, one
+// tick every count clocks; i ends behind them.
+void expectTwoTone(const std::vector<OutputWrite>& data, size_t& i, uint64_t first, uint64_t count,
+                   uint64_t ticks) {
+    for (uint64_t tick = 0; tick < ticks; ++tick, ++i) {
+        ASSERT_EQ(data[i].time, first + tick * count) << tick;
+        ASSERT_EQ(data[i].value, tick % 2 == 0 ? 0 : 63) << tick;
+    }
+}
+
 class PictureTimelineTest : public TransmissionTest {
 protected:
     void SetUp() override {
@@ -34,10 +44,7 @@ TEST_F(PictureTimelineTest, ModemPathFollowsTheTimelineWriteByWrite) {
     EXPECT_EQ(data[i].time, 0u);
     EXPECT_EQ(data[i++].value, 63);
     // APT start: black and white alternately, black first, at 2 x 200 ticks a second.
-    for (uint64_t tick = 0; tick < expected.aptStartTicks; ++tick, ++i) {
-        ASSERT_EQ(data[i].time, expected.aptStartFirstTick + tick * expected.aptStartCount) << tick;
-        ASSERT_EQ(data[i].value, tick % 2 == 0 ? 0 : 63) << tick;
-    }
+    expectTwoTone(data, i, expected.aptStartFirstTick, expected.aptStartCount, expected.aptStartTicks);
     // Preparation: white.
     EXPECT_EQ(data[i].time, expected.preparationStart);
     EXPECT_EQ(data[i++].value, 63);
@@ -57,10 +64,7 @@ TEST_F(PictureTimelineTest, ModemPathFollowsTheTimelineWriteByWrite) {
     // Black, APT stop at 2 x 300 ticks a second, black.
     EXPECT_EQ(data[i].time, expected.blackStart);
     EXPECT_EQ(data[i++].value, 0);
-    for (uint64_t tick = 0; tick < expected.aptStopTicks; ++tick, ++i) {
-        ASSERT_EQ(data[i].time, expected.aptStopFirstTick + tick * expected.aptStopCount) << tick;
-        ASSERT_EQ(data[i].value, tick % 2 == 0 ? 0 : 63) << tick;
-    }
+    expectTwoTone(data, i, expected.aptStopFirstTick, expected.aptStopCount, expected.aptStopTicks);
     EXPECT_EQ(data[i].time, expected.finalBlackStart);
     EXPECT_EQ(data[i++].value, 0);
 
@@ -137,12 +141,10 @@ TEST_F(TransmissionTest, TestTransmissionEndsByItselfAfter2880Ticks) {
     testTransmission(session);
     const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
     ASSERT_EQ(data.size(), 2880u);
-    const uint64_t first = data[0].time;
-    for (size_t i = 0; i < data.size(); ++i) {
-        ASSERT_EQ(data[i].value, i % 2 == 0 ? 0 : 63) << i;
-        ASSERT_EQ(data[i].time, first + i * 24857) << i;  // 1/48 s each
-    }
-    EXPECT_LE(first, kStandardPeriod);
+    // The clock change waits for the standard period in effect to end.
+    EXPECT_EQ(data[0].time, kStandardPeriod);
+    size_t i = 0;
+    expectTwoTone(data, i, kStandardPeriod, 24857, 2880);  // 1/48 s each
     const std::vector<OutputWrite> ptt = writesOf(OutputKind::modemControl);
     ASSERT_EQ(ptt.size(), 2u);
     EXPECT_EQ(ptt[0].value, 3);
