@@ -102,6 +102,19 @@ private:
     size_t offset_ = 0;
 };
 
+// Hands every field to `visit` in file order; loading and saving share it.
+template <typename Hardware, typename Transmit, typename Visit>
+void inFileOrder(Hardware& hardware, Transmit& transmit, Visit&& visit) {
+    visit(hardware.timerClock);
+    visit(hardware.modemPort);
+    visit(hardware.pttPort);
+    visit(transmit.aptStart);
+    visit(transmit.aptStop);
+    visit(transmit.linesPerMinute);
+    visit(transmit.whiteFrequency);
+    visit(transmit.frequencySwing);
+}
+
 // The transmit fields are 16-bit words compared as signed values.
 void checkSigned(uint16_t& field, int low, int high, uint16_t fallback) {
     const int value = static_cast<int16_t>(field);
@@ -122,14 +135,7 @@ void loadSettings(const std::string& directory, HardwareSettings& hardware,
     if (file.get() >= 0) {
         SettingsBytes bytes{};
         FieldReader reader(bytes, readAll(file.get(), bytes));
-        reader.take(hardware.timerClock);
-        reader.take(hardware.modemPort);
-        reader.take(hardware.pttPort);
-        reader.take(transmit.aptStart);
-        reader.take(transmit.aptStop);
-        reader.take(transmit.linesPerMinute);
-        reader.take(transmit.whiteFrequency);
-        reader.take(transmit.frequencySwing);
+        inFileOrder(hardware, transmit, [&](auto& field) { reader.take(field); });
     }
 
     if (hardware.timerClock < 1000000 || hardware.timerClock > 1400000) hardware.timerClock = 1193182;
@@ -146,14 +152,7 @@ bool saveSettings(const std::string& directory, const HardwareSettings& hardware
                   const TransmitParameters& transmit) {
     SettingsBytes bytes{};
     FieldWriter writer(bytes);
-    writer.put(hardware.timerClock);
-    writer.put(hardware.modemPort);
-    writer.put(hardware.pttPort);
-    writer.put(transmit.aptStart);
-    writer.put(transmit.aptStop);
-    writer.put(transmit.linesPerMinute);
-    writer.put(transmit.whiteFrequency);
-    writer.put(transmit.frequencySwing);
+    inFileOrder(hardware, transmit, [&](const auto& field) { writer.put(field); });
 
     // The 18 bytes go over the start of the file, then anything longer is
     // cut off, so the file always holds exactly the settings.
