@@ -77,6 +77,9 @@ struct ConversionState {
     // Files by channel: the current pass's output and the previous pass's file.
     std::array<FaxFile, 4> outputFiles;
     std::array<FaxFile, 4> previousFiles;
+    // Set by any write to an output or pass file that fell short: the
+    // conversion then does not end as a success.
+    bool outputFailed = false;
 
     // Decoder storage, reserved at start.
     std::vector<uint16_t> prefix;

@@ -56,8 +56,13 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
         return 1;
     }
 
-    const int result = decodeImage(state);
+    int result = decodeImage(state);
+    // A write that fell short leaves a damaged fax-file: never a success.
+    if (state.outputFailed && result >= 0) result = kFileFailure;
     std::fprintf(messages, "\nerror code = %d\r\n", result);
-    finishOutput(state);
-    return 0;
+    // The files hold what was converted and end properly in every case;
+    // the status says whether that is the whole picture.
+    const bool finished = finishOutput(state) == 0 && !state.outputFailed;
+    if (!finished) std::fputs("fax-file could not be written completely\r\n", messages);
+    return finished && result == kConverted ? 0 : 1;
 }

@@ -30,7 +30,7 @@ int beginPass(ConversionState& state) {
             // The file of the previous pass gets no end marker: the end of
             // the file ends its data.
             state.previousFiles[channel].close();
-            state.outputFiles[channel].close();
+            if (!state.outputFiles[channel].close()) state.outputFailed = true;
             const std::string previous = passFileName(state, channel, pass - 1);
             std::fprintf(state.messages, "reopening %s for input\n", previous.c_str());
             FaxFileInfo info;
@@ -68,8 +68,10 @@ int copyPreviousLine(ConversionState& state) {
 int finishOutput(ConversionState& state) {
     for (int channel : channelsInUse(state)) {
         FaxFile& output = state.outputFiles[channel];
-        if (output.isOpen() && !(writeEndMarker(output) && output.flush())) return -1;
-        output.close();
+        if (output.isOpen() && !(writeEndMarker(output) && output.close())) {
+            state.outputFailed = true;
+            return -1;
+        }
         state.previousFiles[channel].close();
         if (state.passState != 0) removePassFile(state, channel, 3);
     }

@@ -38,7 +38,10 @@ int writeLineOnce(ConversionState& state) {
         ChannelPlanes& planes = state.planes[channel];
         for (int plane = top; plane >= 0; --plane) {
             std::span<const uint8_t> codes(planes.codes[plane].data(), planes.codeLength[plane]);
-            if (!writeLineRecord(state.outputFiles[channel], codes)) return -1;
+            if (!writeLineRecord(state.outputFiles[channel], codes)) {
+                state.outputFailed = true;
+                return -1;
+            }
         }
     }
     return 0;

@@ -35,11 +35,13 @@ protected:
         return picture;
     }
 
-    // Converts pic.gif; returns the output and checks the status.
+    // Converts pic.gif; returns the output and checks the status: 0 only
+    // when the whole picture was converted.
     static std::string convert(const std::vector<uint8_t>& gif) {
         EXPECT_TRUE(writeBytes("pic.gif", gif));
         RunResult run = runInProcess({"pic"});
-        EXPECT_EQ(run.status, 0) << run.output;
+        const bool complete = run.output.find("\nerror code = 0\r\n") != std::string::npos;
+        EXPECT_EQ(run.status, complete ? 0 : 1) << run.output;
         return run.output;
     }
 

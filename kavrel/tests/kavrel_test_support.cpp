@@ -24,8 +24,8 @@ RunResult runInProcess(const std::vector<std::string>& arguments) {
     return result;
 }
 
-RunResult runProgram(const std::vector<std::string>& arguments) {
-    std::string command = "'" KAVREL_EXECUTABLE "'";
+RunResult runProgram(const std::vector<std::string>& arguments, const std::string& setUp) {
+    std::string command = setUp + "'" KAVREL_EXECUTABLE "'";
     for (const std::string& argument : arguments) {
         // Single quotes around each argument; the tests' arguments hold none.
         command += " '" + argument + "'";

@@ -19,8 +19,8 @@ struct RunResult {
 RunResult runInProcess(const std::vector<std::string>& arguments);
 
 // The kavrel executable with the given arguments (each passed as one
-// argument), in the current folder.
-RunResult runProgram(const std::vector<std::string>& arguments);
+// argument), in the current folder, after the shell commands in setUp.
+RunResult runProgram(const std::vector<std::string>& arguments, const std::string& setUp = "");
 
 // A fax picture file decoded: its description and its lines of pixel values.
 struct FaxPicture {

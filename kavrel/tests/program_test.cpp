@@ -131,11 +131,38 @@ TEST_F(Program, takes_names_of_any_length) {
     EXPECT_EQ(readFaxPicture(name + "q.001").lines.size(), 20u);
 }
 
+TEST_F(Program, reports_output_that_cannot_be_written_completely) {
+    writePicture("BIG.gif", 1600, 300);
+    // A file size limit of 8 KB: writes beyond it fail (and do not kill).
+    RunResult run = runProgram({"BIG"}, "trap '' XFSZ; ulimit -f 16; ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("\nerror code = -1\r\nfax-file could not be written completely\r\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(Program, fails_on_pictures_that_end_early) {
+    TestPicture p;
+    p.width = p.height = 64;
+    p.palette = greyPalette16();
+    p.pixels = patternPixels(64, 64, 16, 8);
+    ASSERT_TRUE(writeGifWithGiflib("CUT.gif", p));
+    std::vector<uint8_t> bytes = readBytes("CUT.gif");
+    bytes.resize(bytes.size() * 2 / 3);
+    ASSERT_TRUE(writeBytes("CUT.gif", bytes));
+    RunResult run = runProgram({"CUT"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("\nerror code = 42\r\n"), std::string::npos) << run.output;
+    FaxPicture fax = readFaxPicture("CUT.001");
+    EXPECT_EQ(fax.opened, 0);
+    EXPECT_GT(fax.lines.size(), 10u);
+}
+
 TEST_F(Program, reports_a_failed_output_file_and_ends_cleanly) {
     writePicture("PIC.gif");
     ASSERT_EQ(mkdir("OUT.001", 0755), 0);  // the output name is taken by a folder
     RunResult run = runProgram({"PIC", "OUT"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("opening OUT.001 for output\n\nerror code = -1\r\n"), std::string::npos) << run.output;
 }
 
