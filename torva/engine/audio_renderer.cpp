@@ -88,7 +88,10 @@ void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
     // phase_ holds the phase at the next sample as if the old tone had gone
     // on; carry the difference of the two tones from the change to that sample.
     const Tone& tone = toneFor(divisor);
-    uint64_t clocksNum = nextSample_ * inputClock - time * sampleRate_;  // (sample instant - time) * sampleRate
+    // (next sample's instant - time) * sampleRate: 0 up to one sample, as the
+    // samples before time have been rendered.
+    const uint64_t sampleAt = nextSample_ * inputClock, changeAt = time * sampleRate_;
+    const uint64_t clocksNum = sampleAt > changeAt ? sampleAt - changeAt : 0;
     double clocks = static_cast<double>(clocksNum) * perSampleRate_;
     phase_ += cyclesToPhase(clocks * (tone.cyclesPerClock - cyclesPerClock_));
     divisor_ = divisor;
