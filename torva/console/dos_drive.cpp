@@ -69,6 +69,8 @@ bool changeDirectory(std::string_view directory) {
     return !path.empty() && chdir(path.c_str()) == 0;
 }
 
+bool enterDirectory(const std::string& name) { return chdir(name.c_str()) == 0; }
+
 bool currentDosDirectory(std::string& path) {
     std::unique_ptr<char, decltype(&free)> working(getcwd(nullptr, 0), &free);
     if (!working || working.get()[0] != '/') return false;

@@ -11,8 +11,12 @@
 
 constexpr int kDriveCount = 1;  // A: only
 
-// Changes the current directory; on failure it stays where it was.
+// Changes the current directory to one typed at the prompt; on failure it
+// stays where it was.
 bool changeDirectory(std::string_view directory);
+// Changes into a subdirectory listed by readCurrentDirectory, by its exact
+// name (which on Linux may hold a backslash).
+bool enterDirectory(const std::string& name);
 
 // The current directory in DOS form ("A:\" for the root, "A:\home\fax"),
 // the name bytes as the file system has them; false when it cannot be read.

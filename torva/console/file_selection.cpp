@@ -66,7 +66,7 @@ bool browseForFile(TorvaSession& session, const std::string& pattern, std::strin
         }
         switch (entry->kind) {
             case EntryKind::directory:
-                changeDirectory(entry->name);
+                enterDirectory(entry->name);
                 break;
             case EntryKind::drive:
                 break;  // A: is the only drive and already current

@@ -108,6 +108,16 @@ TEST_F(SelectionTest, choosing_directories_in_the_browser_moves_there) {
     EXPECT_EQ(session.currentPictureFile, 0);
 }
 
+TEST_F(SelectionTest, a_listed_directory_is_entered_by_its_exact_name) {
+    std::filesystem::create_directories(directory / "a\\b");
+    std::filesystem::create_directories(directory / "a" / "b");
+    keys.press(keyEnter);
+    pick(4);  // A:, ., .., a, then a\b (read as a path it would lead into a/b)
+    keys.press(keyEscape);
+    selectPictureFile(session);
+    EXPECT_EQ(std::filesystem::current_path(), directory / "a\\b");
+}
+
 TEST_F(SelectionTest, a_file_that_is_no_picture_is_refused_and_the_panel_keeps_the_last) {
     keys.type("bild.001\r");
     pick(4);
