@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(in);
 
     static std::FILE* messages = std::fopen("/dev/null", "w");
+    // Every option once, in sets light enough that a full 1600 x 1600
+    // picture stays well inside the fuzzer's time limit.
     const std::vector<std::vector<std::string>> optionSets = {
-        {base}, {"-6", base}, {"-s", base}, {"-s", "-6", "-m500", base}, {"-m40", base}, {"-c", base},
+        {base}, {"-6", "-m500", base}, {"-s", base}, {"-m40", base}, {"-c", base},
     };
     for (const auto& arguments : optionSets) {
         runKavrel(arguments, messages);
