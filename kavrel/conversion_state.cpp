@@ -27,8 +27,7 @@ std::span<const int> channelsInUse(const ConversionState& state) {
 }
 
 int reserveDecoderTables(ConversionState& state) {
-    if (!reserve(state.prefix, kDictionarySize) || !reserve(state.suffix, kDictionarySize) ||
-        !reserve(state.stringBuffer, kDictionarySize) || !reserve(state.stringLength, kDictionarySize))
+    if (!reserve(state.dictionary, kDictionarySize) || !reserve(state.stringBuffer, kDictionarySize))
         return -1;
     return 0;
 }

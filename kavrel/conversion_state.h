@@ -40,6 +40,15 @@ struct ColourTables {
     std::array<uint8_t, 256> blue{};
 };
 
+// One LZW dictionary entry: the code of its string without the last pixel,
+// that last pixel, and the number of pixels of the string. The three lie
+// together because the decoder reads them together.
+struct DictionaryEntry {
+    uint16_t prefix = 0;
+    uint16_t length = 0;
+    uint8_t suffix = 0;
+};
+
 // The encoded planes of one fax line for one channel.
 struct ChannelPlanes {
     std::array<std::vector<uint8_t>, kPlaneSlots> codes;
@@ -82,10 +91,8 @@ struct ConversionState {
     bool outputFailed = false;
 
     // Decoder storage, reserved at start.
-    std::vector<uint16_t> prefix;
-    std::vector<uint8_t> suffix;
+    std::vector<DictionaryEntry> dictionary;  // by code
     std::vector<uint8_t> stringBuffer;
-    std::vector<uint16_t> stringLength;  // pixels in each code's string
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;
     std::vector<uint8_t> levelRow;  // one channel's levels of the current row
@@ -104,7 +111,7 @@ std::span<const int> channelsInUse(const ConversionState& state);
 // The top bit plane: 3 for 16 levels, 5 for 64.
 inline int topPlane(const ConversionState& state) { return state.sixtyFourGreys ? 5 : 3; }
 
-// Reserves the prefix, suffix, string and string length tables; 0 or -1.
+// Reserves the dictionary and the string buffer; 0 or -1.
 int reserveDecoderTables(ConversionState& state);
 
 // Reserves the data buffer, the row buffers and the plane buffers of the

@@ -1,12 +1,14 @@
 // LZW decoding of GIF image data.
 //
 // Sub-block data are gathered in pieces of about 16000 bytes and codes are
-// taken from memory, least significant bit first, eight bytes at a time. A code's string is built
-// backwards from the end of the string buffer through the prefix chain and
-// then copied forwards into the row, so no recursion and no allocation per
-// code is needed. Every code is below 4096 and every table has 4096
-// entries; a chain that does not end within the string buffer is corrupt
-// data and ends the decoding.
+// taken from memory, least significant bit first, eight bytes at a time.
+// Each dictionary entry knows the length of its string, so a string that
+// fits the row is written backwards straight into it through the prefix
+// chain; one that runs past the row end is built in the string buffer and
+// copied on across rows and passes. No recursion and no allocation per code
+// is needed. Every code is below 4096 and the dictionary has 4096 entries; a
+// chain that does not end within the string buffer is corrupt data and ends
+// the decoding.
 #include "lzw_decoder.h"
 
 #include <algorithm>
@@ -33,8 +35,8 @@ constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 // The decoder of one image. The hot loop of run keeps the bit reader, the
 // dictionary bounds and the row position in local variables: every byte
-// stored into a table or the row may alias any member, so members would be
-// reloaded after each store.
+// stored into the dictionary or the row may alias any member, so members
+// would be reloaded after each store.
 class GifDecoder {
 public:
     explicit GifDecoder(ConversionState& state) : state_(state) {}
@@ -42,10 +44,10 @@ public:
 
 private:
     size_t gather();
-    void resetTables(int clearCode);
+    void resetDictionary(int clearCode);
     int expandCode(int code, int end, int clearCode);
     int finishRow();
-    int emitString(const uint8_t* pixels, size_t count, size_t& x);
+    int emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor);
 
     ConversionState& state_;
     bool dataEnded_ = false;
@@ -73,27 +75,26 @@ size_t GifDecoder::gather() {
     return fill;
 }
 
-// The dictionary restarts empty: every prefix and suffix entry 0, and every
-// code below the clear code a string of one pixel.
-void GifDecoder::resetTables(int clearCode) {
-    std::fill(state_.prefix.begin(), state_.prefix.end(), 0);
-    std::fill(state_.suffix.begin(), state_.suffix.end(), 0);
-    std::fill(state_.stringLength.begin(), state_.stringLength.begin() + clearCode, 1);
+// The dictionary restarts empty: every prefix and suffix 0, and every code
+// below the clear code a string of one pixel.
+void GifDecoder::resetDictionary(int clearCode) {
+    std::fill(state_.dictionary.begin(), state_.dictionary.end(), DictionaryEntry{});
+    for (int code = 0; code < clearCode; ++code) state_.dictionary[code].length = 1;
     std::fputc('*', state_.messages);
 }
 
 // Builds the string of code so that it ends just before position end of the
-// string buffer. Every code below the clear code is a single pixel. Returns
-// the position of the string's first pixel, or -1 when it does not fit.
+// string buffer, following the prefix chain; every code below the clear
+// code is a single pixel. Returns the position of the string's first pixel,
+// or -1 when it does not fit.
 int GifDecoder::expandCode(int code, int end, int clearCode) {
     uint8_t* buffer = state_.stringBuffer.data();
-    const uint16_t* prefix = state_.prefix.data();
-    const uint8_t* suffix = state_.suffix.data();
+    const DictionaryEntry* dictionary = state_.dictionary.data();
     int position = end;
     while (code >= clearCode) {
         if (position == 0) return -1;
-        buffer[--position] = suffix[code];
-        code = prefix[code];
+        buffer[--position] = dictionary[code].suffix;
+        code = dictionary[code].prefix;
     }
     if (position == 0) return -1;
     buffer[--position] = static_cast<uint8_t>(code);
@@ -114,19 +115,19 @@ int GifDecoder::finishRow() {
     return beginPass(state_);
 }
 
-// Puts a string into the row, from the buffer; the rest goes on
-// into the next row or pass, and is dropped behind the last row.
-int GifDecoder::emitString(const uint8_t* pixels, size_t count, size_t& x) {
-    const size_t width = state_.width;
-    uint8_t* row = state_.rowBuffer.data();
+// Puts a string into the row at cursor; the rest goes on into the next row
+// or pass, and is dropped behind the last row.
+int GifDecoder::emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor) {
+    uint8_t* const row = state_.rowBuffer.data();
+    uint8_t* const rowEnd = row + state_.width;
     while (count > 0) {
-        size_t take = std::min(count, width - x);
-        std::memcpy(row + x, pixels, take);
-        x += take;
+        const size_t take = std::min(count, static_cast<size_t>(rowEnd - cursor));
+        std::memcpy(cursor, pixels, take);
+        cursor += take;
         pixels += take;
         count -= take;
-        if (x == width) {
-            x = 0;
+        if (cursor == rowEnd) {
+            cursor = row;
             if (int result = finishRow(); result != 0) return result;
         }
     }
@@ -140,13 +141,17 @@ int GifDecoder::run() {
     int lastAssigned = endCode;
     int codeWidth = initialWidth;
     uint32_t mask = (1u << codeWidth) - 1;
-    // While every entry's prefix was defined before it, each string's length
-    // is known and its chain ends within that length.
-    bool chainsTrusted = true;
+    // Codes up to fastLast are written straight into the row. That holds
+    // for every defined code while each entry's prefix was defined before
+    // it: then each string's length is known and its chain ends within that
+    // length. A code beyond the one being defined breaks that (entries then
+    // point at codes defined later), and until the next clear code only
+    // single pixels take the straight way.
+    int fastLast = lastAssigned;
     auto restart = [&] {
-        resetTables(clearCode);
-        chainsTrusted = true;
+        resetDictionary(clearCode);
         lastAssigned = endCode;
+        fastLast = lastAssigned;
         codeWidth = initialWidth;
         mask = (1u << codeWidth) - 1;
     };
@@ -154,19 +159,16 @@ int GifDecoder::run() {
     restart();
     if (int begun = beginPass(state_); begun != 0) return begun;
 
-    uint16_t* const prefix = state_.prefix.data();
-    uint8_t* const suffix = state_.suffix.data();
-    uint16_t* const lengths = state_.stringLength.data();
-    uint8_t* const strings = state_.stringBuffer.data();
+    DictionaryEntry* const dictionary = state_.dictionary.data();
     uint8_t* const row = state_.rowBuffer.data();
+    uint8_t* const rowEnd = row + state_.width;
+    uint8_t* cursor = row;
     const uint8_t* next = state_.dataBuffer.data();  // next gathered byte
     const uint8_t* end = next;                        // end of the gathered bytes
-    const size_t width = state_.width;
     uint64_t accumulator = 0;
     int bitCount = 0;
     int previousCode = -1;
     int firstPixel = 0;
-    size_t x = 0;
 
     for (;;) {
         if (bitCount < codeWidth) {
@@ -203,20 +205,20 @@ int GifDecoder::run() {
         }
         if (code == endCode) return kEndCodeEarly;
 
-        if (chainsTrusted && code <= lastAssigned && x + lengths[code] < width) {
-            // The string fits the row: written backwards straight into it.
-            // A single pixel, the most frequent code of detailed pictures,
-            // is a string of length 1.
-            const size_t length = lengths[code];
-            size_t last = x + length;
+        const size_t length = dictionary[code].length;
+        if (code <= fastLast && length < static_cast<size_t>(rowEnd - cursor)) {
+            // The string fits the row: written backwards straight into it. A
+            // single pixel, the most frequent code of detailed pictures, is a
+            // string of length 1.
+            uint8_t* last = cursor + length;
             int link = code;
             while (link >= clearCode) {
-                row[--last] = suffix[link];
-                link = prefix[link];
+                *--last = dictionary[link].suffix;
+                link = dictionary[link].prefix;
             }
-            row[x] = static_cast<uint8_t>(link);
+            *cursor = static_cast<uint8_t>(link);
+            cursor += length;
             firstPixel = link;
-            x += length;
         } else {
             int start;
             if (code > lastAssigned) {
@@ -224,22 +226,21 @@ int GifDecoder::run() {
                 // the previous string plus its own first pixel. Without a
                 // previous string no such code can be expanded.
                 if (previousCode < 0) return kImpossibleCode;
-                // A code beyond the one being defined leaves entries that
-                // point at codes defined later: their lengths no longer hold.
-                if (code > lastAssigned + 1) chainsTrusted = false;
-                strings[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel);
+                if (code > lastAssigned + 1) fastLast = clearCode - 1;
+                state_.stringBuffer[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel);
                 start = expandCode(previousCode, kDictionarySize - 1, clearCode);
             } else {
                 start = expandCode(code, kDictionarySize, clearCode);
             }
             if (start < 0) return kStringTooLong;
-            firstPixel = strings[start];
-            if (int result = emitString(strings + start, static_cast<size_t>(kDictionarySize - start), x);
-                result != 0)
+            const uint8_t* string = state_.stringBuffer.data() + start;
+            firstPixel = string[0];
+            if (int result = emitString(string, static_cast<size_t>(kDictionarySize - start), cursor); result != 0)
                 return result == kRowsDone ? kConverted : result;
         }
 
         if (previousCode >= 0 && lastAssigned < kLastCode) {
+            if (fastLast == lastAssigned) ++fastLast;
             ++lastAssigned;
             // Reached or passed: with code size 1 the end code already
             // equals the first mask.
@@ -247,9 +248,10 @@ int GifDecoder::run() {
                 ++codeWidth;
                 mask = (1u << codeWidth) - 1;
             }
-            prefix[lastAssigned] = static_cast<uint16_t>(previousCode);
-            suffix[lastAssigned] = static_cast<uint8_t>(firstPixel);
-            lengths[lastAssigned] = static_cast<uint16_t>(lengths[previousCode] + 1);
+            DictionaryEntry& entry = dictionary[lastAssigned];
+            entry.prefix = static_cast<uint16_t>(previousCode);
+            entry.suffix = static_cast<uint8_t>(firstPixel);
+            entry.length = static_cast<uint16_t>(dictionary[previousCode].length + 1);
         }
         previousCode = code;
     }
