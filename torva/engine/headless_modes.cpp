@@ -32,7 +32,7 @@ public:
 
 const char* stageText(TransmissionStage stage) {
     switch (stage) {
-        case TransmissionStage::keyed: return "transmitter keyed, white carrier";
+        case TransmissionStage::keyed: return "transmitter keyed";
         case TransmissionStage::aptStart: return "APT start tone";
         case TransmissionStage::preparation: return "white carrier (preparation)";
         case TransmissionStage::phasing: return "phasing";

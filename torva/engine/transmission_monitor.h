@@ -4,7 +4,7 @@
 #pragma once
 
 enum class TransmissionStage {
-    keyed,         // transmitter keyed, white carrier
+    keyed,         // transmitter keyed (the picture: white carrier)
     aptStart,
     preparation,   // white carrier
     phasing,
