@@ -33,7 +33,7 @@ int reserveDecoderTables(ConversionState& state) {
 }
 
 int setUpBuffers(ConversionState& state) {
-    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width) ||
+    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kShortString) ||
         !reserve(state.levelRow, state.width) || !reserve(state.encodedRow, state.width))
         return -1;
     // Each plane buffer holds the longest code an encoded plane of this

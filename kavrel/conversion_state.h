@@ -41,9 +41,12 @@ struct ColourTables {
 };
 
 // One LZW dictionary entry: the code of its string without the last pixel,
-// that last pixel, and the number of pixels of the string. The three lie
-// together because the decoder reads them together.
+// that last pixel, and the number of pixels of the string. A string of up
+// to eight pixels is also kept whole, the first pixel in the lowest byte,
+// so that it goes into the row with one store.
+constexpr size_t kShortString = 8;
 struct DictionaryEntry {
+    uint64_t shortString = 0;
     uint16_t prefix = 0;
     uint16_t length = 0;
     uint8_t suffix = 0;
@@ -94,7 +97,7 @@ struct ConversionState {
     std::vector<DictionaryEntry> dictionary;  // by code
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
-    std::vector<uint8_t> rowBuffer;
+    std::vector<uint8_t> rowBuffer;  // W pixels and room for one short string behind them
     std::vector<uint8_t> levelRow;  // one channel's levels of the current row
     // The colour indices of the row whose codes the PlaneSet holds, while it
     // holds them: an equal row needs no encoding.

@@ -2,11 +2,11 @@
 //
 // Sub-block data are gathered in pieces of about 16000 bytes and codes are
 // taken from memory, least significant bit first, eight bytes at a time.
-// Each dictionary entry knows the length of its string, so a string that
-// fits the row is written backwards straight into it through the prefix
-// chain; one that runs past the row end is built in the string buffer and
-// copied on across rows and passes. No recursion and no allocation per code
-// is needed. Every code is below 4096 and the dictionary has 4096 entries; a
+// Each dictionary entry knows the length of its string and holds a string of
+// up to eight pixels whole, so a string that fits the row is written
+// straight into it, whole or backwards through the prefix chain; one that
+// runs past the row end is built in the string buffer and copied on across
+// rows and passes. No recursion and no allocation per code is needed. Every code is below 4096 and the dictionary has 4096 entries; a
 // chain that does not end within the string buffer is corrupt data and ends
 // the decoding.
 #include "lzw_decoder.h"
@@ -79,7 +79,10 @@ size_t GifDecoder::gather() {
 // below the clear code a string of one pixel.
 void GifDecoder::resetDictionary(int clearCode) {
     std::fill(state_.dictionary.begin(), state_.dictionary.end(), DictionaryEntry{});
-    for (int code = 0; code < clearCode; ++code) state_.dictionary[code].length = 1;
+    for (int code = 0; code < clearCode; ++code) {
+        state_.dictionary[code].length = 1;
+        state_.dictionary[code].shortString = static_cast<uint64_t>(code);
+    }
     std::fputc('*', state_.messages);
 }
 
@@ -207,18 +210,24 @@ int GifDecoder::run() {
 
         const size_t length = dictionary[code].length;
         if (code <= fastLast && length < static_cast<size_t>(rowEnd - cursor)) {
-            // The string fits the row: written backwards straight into it. A
-            // single pixel, the most frequent code of detailed pictures, is a
-            // string of length 1.
-            uint8_t* last = cursor + length;
-            int link = code;
-            while (link >= clearCode) {
-                *--last = dictionary[link].suffix;
-                link = dictionary[link].prefix;
+            // The string fits the row: written straight into it, a short one
+            // whole (the bytes behind it are written over by the pixels that
+            // follow), a longer one backwards through its prefix chain.
+            if (length <= kShortString) {
+                const uint64_t pixels = dictionary[code].shortString;
+                std::memcpy(cursor, &pixels, sizeof pixels);
+                firstPixel = static_cast<uint8_t>(pixels);
+            } else {
+                uint8_t* last = cursor + length;
+                int link = code;
+                while (link >= clearCode) {
+                    *--last = dictionary[link].suffix;
+                    link = dictionary[link].prefix;
+                }
+                *cursor = static_cast<uint8_t>(link);
+                firstPixel = link;
             }
-            *cursor = static_cast<uint8_t>(link);
             cursor += length;
-            firstPixel = link;
         } else {
             int start;
             if (code > lastAssigned) {
@@ -251,7 +260,10 @@ int GifDecoder::run() {
             DictionaryEntry& entry = dictionary[lastAssigned];
             entry.prefix = static_cast<uint16_t>(previousCode);
             entry.suffix = static_cast<uint8_t>(firstPixel);
-            entry.length = static_cast<uint16_t>(dictionary[previousCode].length + 1);
+            const DictionaryEntry& previous = dictionary[previousCode];
+            entry.length = static_cast<uint16_t>(previous.length + 1);
+            if (previous.length < kShortString)
+                entry.shortString = previous.shortString | static_cast<uint64_t>(firstPixel) << (8 * previous.length);
         }
         previousCode = code;
     }
