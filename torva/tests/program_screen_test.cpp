@@ -139,21 +139,21 @@ TEST_F(ProgramTest, command_keys_work_in_either_case) {
         {"sS", {' '}, 24, 24, 46, "zuerst Datei anwählen !"},
     };
     for (const Command& command : commands) {
-      for (int upper = 0; upper < 2; ++upper) {
-        std::string seen;
-        int reads = 0;
-        timed.onRead = [&] {
-            if (++reads == 2) seen = text(command.row, command.from, command.to);
-        };
-        timed.press(command.keys[upper]);
-        for (int key : command.inDialog) timed.press(key);
-        timed.press(upper ? 'X' : 'x');
-        startTorva(program);
-        runCommandLoop(program);
-        EXPECT_EQ(seen, command.shown) << command.keys[upper];
-        EXPECT_EQ(timed.pending(), 0u) << command.keys[upper];
-        EXPECT_EQ(windows.depth(), 0u);
-      }
+        for (int upper = 0; upper < 2; ++upper) {
+            std::string seen;
+            int reads = 0;
+            timed.onRead = [&] {
+                if (++reads == 2) seen = text(command.row, command.from, command.to);
+            };
+            timed.press(command.keys[upper]);
+            for (int key : command.inDialog) timed.press(key);
+            timed.press(upper ? 'X' : 'x');
+            startTorva(program);
+            runCommandLoop(program);
+            EXPECT_EQ(seen, command.shown) << command.keys[upper];
+            EXPECT_EQ(timed.pending(), 0u) << command.keys[upper];
+            EXPECT_EQ(windows.depth(), 0u);
+        }
     }
     EXPECT_EQ(timed.exhaustedReads(), 0);
 }
