@@ -1,6 +1,8 @@
 // The D command and the file panel.
 #include "file_selection.h"
 
+#include <cstdio>
+
 #include "browse_list.h"
 #include "cp437.h"
 #include "display_text.h"
