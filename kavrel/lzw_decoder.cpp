@@ -144,17 +144,9 @@ int GifDecoder::run() {
     int lastAssigned = endCode;
     int codeWidth = initialWidth;
     uint32_t mask = (1u << codeWidth) - 1;
-    // Codes up to fastLast are written straight into the row. That holds
-    // for every defined code while each entry's prefix was defined before
-    // it: then each string's length is known and its chain ends within that
-    // length. A code beyond the one being defined breaks that (entries then
-    // point at codes defined later), and until the next clear code only
-    // single pixels take the straight way.
-    int fastLast = lastAssigned;
     auto restart = [&] {
         resetDictionary(clearCode);
         lastAssigned = endCode;
-        fastLast = lastAssigned;
         codeWidth = initialWidth;
         mask = (1u << codeWidth) - 1;
     };
@@ -208,8 +200,14 @@ int GifDecoder::run() {
         }
         if (code == endCode) return kEndCodeEarly;
 
+        // Codes beyond the one being defined right now, and string codes
+        // before the first entry, cannot come from any encoder. Refusing
+        // them keeps every prefix pointing at an entry defined before its
+        // own, so each chain ends within its string's length.
+        if (code > lastAssigned + 1 || (code > lastAssigned && previousCode < 0)) return kImpossibleCode;
+
         const size_t length = dictionary[code].length;
-        if (code <= fastLast && length < static_cast<size_t>(rowEnd - cursor)) {
+        if (code <= lastAssigned && length < static_cast<size_t>(rowEnd - cursor)) {
             // The string fits the row: written straight into it, a short one
             // whole (the bytes behind it are written over by the pixels that
             // follow), a longer one backwards through its prefix chain.
@@ -231,11 +229,8 @@ int GifDecoder::run() {
         } else {
             int start;
             if (code > lastAssigned) {
-                // The code being defined right now (or one beyond the table):
-                // the previous string plus its own first pixel. Without a
-                // previous string no such code can be expanded.
-                if (previousCode < 0) return kImpossibleCode;
-                if (code > lastAssigned + 1) fastLast = clearCode - 1;
+                // The code being defined right now: the previous string plus
+                // its own first pixel.
                 state_.stringBuffer[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel);
                 start = expandCode(previousCode, kDictionarySize - 1, clearCode);
             } else {
@@ -249,7 +244,6 @@ int GifDecoder::run() {
         }
 
         if (previousCode >= 0 && lastAssigned < kLastCode) {
-            if (fastLast == lastAssigned) ++fastLast;
             ++lastAssigned;
             // Reached or passed: with code size 1 the end code already
             // equals the first mask.

@@ -162,7 +162,7 @@ TEST_F(Decoder, stops_at_the_end_code_before_the_last_row) {
     EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, 3));
 }
 
-TEST_F(Decoder, refuses_codes_no_stream_can_send_without_leaving_the_tables) {
+TEST_F(Decoder, refuses_codes_no_encoder_can_send) {
     TestPicture picture = noisePicture(16, 16, 16);
     struct Case {
         const char* what;
@@ -172,6 +172,8 @@ TEST_F(Decoder, refuses_codes_no_stream_can_send_without_leaving_the_tables) {
         {"string code right after the clear code", {{16, 5}, {18, 5}, {1, 5}}},
         {"code beyond the table after the clear code", {{16, 5}, {31, 5}}},
         {"string code as the very first code", {{20, 5}}},
+        {"code beyond the one being defined", {{16, 5}, {1, 5}, {2, 5}, {20, 5}}},
+        {"code beyond the one being defined, later", {{16, 5}, {1, 5}, {18, 5}, {18, 5}, {22, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,19 +183,6 @@ TEST_F(Decoder, refuses_codes_no_stream_can_send_without_leaving_the_tables) {
         EXPECT_EQ(fax.opened, 0);
         EXPECT_TRUE(fax.lines.empty());
     }
-}
-
-TEST_F(Decoder, ends_a_looping_prefix_chain_with_string_too_long) {
-    // 25 is sent before it exists, so 19 takes 25 as its prefix; later 25
-    // is defined with prefix 19, and expanding 25 runs round 25 -> 19 -> 25.
-    TestPicture picture = noisePicture(16, 16, 16);
-    std::vector<SizedCode> codes;
-    for (int code : {16, 1, 25, 1, 2, 3, 4, 5, 19, 6, 25}) codes.push_back({code, 5});
-    std::string output = convert(handMadeGif(picture, 4, packCodes(codes)));
-    EXPECT_NE(output.find("\nerror code = -5\r\n"), std::string::npos) << output;
-    FaxPicture fax = readFaxPicture("pic.001");
-    EXPECT_EQ(fax.opened, 0);
-    EXPECT_TRUE(fax.lines.empty());
 }
 
 }  // namespace
