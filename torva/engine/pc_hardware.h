@@ -54,8 +54,8 @@ public:
     virtual bool keyWaiting() = 0;
     // The foreground calls this in every loop that waits for the interrupt
     // handler (a full ring, a ring being drained). It lets the machine run:
-    // it returns after at least one more timer interrupt has been handled
-    // or when a key is waiting. Without it a foreground loop would spin
-    // with virtual time standing still.
+    // it returns after at least one more timer interrupt has been handled,
+    // whether or not a key is waiting (a ring must still drain after a key).
+    // Without it a foreground loop would spin with virtual time standing still.
     virtual void idle() = 0;
 };

@@ -17,30 +17,19 @@ void fillPhasingLine(std::span<uint8_t> slot) {
 
 namespace {
 
-// Lets the handler play on. idle() returns after the next interrupt, but
-// it may return at once while a key is waiting, and with a key waiting the
-// ring must still be played out: then the shortest millisecond wait lets
-// the machine run instead (a system tick, or at most two standard periods
-// while the picture clock holds the vector).
-void letHandlerRun(PcHardware& hardware, LineRing& ring) {
-    const uint16_t read = ring.readIndex.load(std::memory_order_relaxed);
-    const uint16_t sample = ring.sampleIndex.load(std::memory_order_relaxed);
-    hardware.idle();
-    if (ring.readIndex.load(std::memory_order_relaxed) == read &&
-        ring.sampleIndex.load(std::memory_order_relaxed) == sample && hardware.keyWaiting())
-        hardware.waitMilliseconds(1);
-}
+// Lets the handler play on: idle() returns once it has run again.
+void letHandlerRun(PcHardware& hardware) { hardware.idle(); }
 
 }  // namespace
 
 void waitWhileRingFull(PcHardware& hardware, LineRing& ring) {
     const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
-    while (ring.readIndex.load(std::memory_order_acquire) == write) letHandlerRun(hardware, ring);
+    while (ring.readIndex.load(std::memory_order_acquire) == write) letHandlerRun(hardware);
 }
 
 void waitRingDrained(PcHardware& hardware, LineRing& ring) {
     const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
-    while (ring.readIndex.load(std::memory_order_acquire) != write) letHandlerRun(hardware, ring);
+    while (ring.readIndex.load(std::memory_order_acquire) != write) letHandlerRun(hardware);
 }
 
 bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, int count) {

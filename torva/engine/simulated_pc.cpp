@@ -12,7 +12,12 @@ namespace {
 
 constexpr size_t fileBlock = 8192;   // samples handed to a file sink at once
 constexpr size_t deviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
-constexpr auto foregroundNap = std::chrono::milliseconds(1);
+// Samples per machine step when the wall clock paces a file: nobody listens
+// live, so fewer, longer steps keep a real-time transmission cheap.
+constexpr size_t wallClockBlock = 1024;
+// A foreground wait is woken by the machine thread after every block; this
+// only bounds it, e.g. for a key that arrives meanwhile.
+constexpr auto foregroundNap = std::chrono::milliseconds(10);
 constexpr auto longestSleep = std::chrono::milliseconds(10);  // so that stop() is heard soon
 
 constexpr uint32_t fullCount(uint16_t count) { return count == 0 ? 65536u : count; }
@@ -146,9 +151,10 @@ void SimulatedPc::machineLoop() {
         if (options_.pacing == Pacing::soundDevice) {
             {
                 MachineLock lock(*this);
-                advanceTo(renderer_.timeOfSample(renderer_.nextSample() + deviceBlock));
+                advanceTo(nextBlockEnd());
                 outgoing.swap(block_);
             }
+            announceProgress();
             // A device that has failed paces nothing: the wall clock takes over,
             // so that transmissions still last as long as they should.
             if (!audio_ || audio_->write(outgoing) != 0)
@@ -156,43 +162,57 @@ void SimulatedPc::machineLoop() {
             outgoing.clear();
             continue;
         }
-        // Wall clock: sleep until the next interrupt is due, then run it.
-        uint64_t next;
+        // Wall clock: sleep until the end of the next block is due, then run
+        // every interrupt up to it. Waking once per block instead of once per
+        // interrupt keeps a real-time transmission cheap.
+        uint64_t blockEnd;
         {
             MachineLock lock(*this);
-            next = nextInterruptTime();
+            blockEnd = nextBlockEnd();
         }
-        auto due = startWall + std::chrono::nanoseconds((next - startTime) * 1000000000ull / inputClock);
+        auto due = startWall + std::chrono::nanoseconds((blockEnd - startTime) * 1000000000ull / inputClock);
         if (due > Clock::now()) {
             std::this_thread::sleep_until(std::min(due, Clock::now() + longestSleep));
             continue;
         }
         {
             MachineLock lock(*this);
-            advanceTo(next);
-            if (block_.size() >= deviceBlock) outgoing.swap(block_);
+            advanceTo(blockEnd);
+            outgoing.swap(block_);
         }
+        announceProgress();
         if (audio_ && !outgoing.empty()) audio_->write(outgoing);
         outgoing.clear();
     }
 }
 
-// Lets the machine run until at least one more interrupt has been handled
-// (or a key waits): by advancing it here, or by sleeping while its thread runs.
-void SimulatedPc::waitForInterrupt(uint64_t handledBefore, bool untilKey) {
+// The end of the next machine step in virtual time.
+uint64_t SimulatedPc::nextBlockEnd() const {
+    const size_t block = options_.pacing == Pacing::soundDevice ? deviceBlock : wallClockBlock;
+    if (audio_) return renderer_.timeOfSample(renderer_.nextSample() + block);
+    return now() + uint64_t{block} * inputClock / options_.sampleRate;
+}
+
+void SimulatedPc::announceProgress() {
+    { std::lock_guard<std::mutex> hold(progressMutex_); }
+    progress_.notify_all();
+}
+
+// Lets the machine run until at least one more interrupt has been handled:
+// by advancing it here, or by sleeping while its thread runs.
+void SimulatedPc::waitForInterrupt(uint64_t handledBefore) {
     if (running_.load(std::memory_order_acquire)) {
-        while (interruptsHandled_.load(std::memory_order_acquire) == handledBefore && !(untilKey && keyWaiting()))
-            std::this_thread::sleep_for(foregroundNap);
+        std::unique_lock<std::mutex> hold(progressMutex_);
+        while (interruptsHandled_.load(std::memory_order_acquire) == handledBefore &&
+               running_.load(std::memory_order_acquire))
+            progress_.wait_for(hold, foregroundNap);
         return;
     }
     MachineLock lock(*this);
     advanceTo(nextInterruptTime());
 }
 
-void SimulatedPc::idle() {
-    if (keyWaiting()) return;
-    waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire), true);
-}
+void SimulatedPc::idle() { waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire)); }
 
 void SimulatedPc::waitMilliseconds(unsigned ms) {
     // Ticks of the standard timer that cover ms, rounded up.
@@ -204,7 +224,7 @@ void SimulatedPc::waitMilliseconds(unsigned ms) {
     const uint64_t deadline = now() + (ticks + 1) * systemTickCount;
     const uint32_t start = systemTicks();
     while (systemTicks() - start < ticks && now() < deadline)
-        waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire), false);
+        waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
 }
 
 bool SimulatedPc::keyWaiting() {

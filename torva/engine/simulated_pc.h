@@ -28,6 +28,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -152,7 +153,9 @@ private:
     uint64_t nextInterruptTime() const;
     void flushAudio();
     void machineLoop();
-    void waitForInterrupt(uint64_t handledBefore, bool untilKey);
+    void waitForInterrupt(uint64_t handledBefore);
+    uint64_t nextBlockEnd() const;
+    void announceProgress();
 
     AudioSink* audio_;
     KeySource* keys_;
@@ -186,6 +189,9 @@ private:
     bool recording_ = false;
     std::vector<OutputWrite> writes_;
 
+    // The machine thread tells waiting foreground code that time has moved on.
+    std::mutex progressMutex_;
+    std::condition_variable progress_;
     std::atomic<bool> running_{false};
     std::thread machineThread_;
 };

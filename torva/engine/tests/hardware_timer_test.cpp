@@ -148,7 +148,8 @@ TEST(MillisecondWait, IsBoundedWhenAnotherHandlerHoldsTheVector) {
     EXPECT_LE(pc.now(), 5 * standardPeriod);
 }
 
-TEST(Idle, RunsToJustAfterTheNextInterruptOrReturnsForAKey) {
+// A waiting key does not stop the machine: a ring must still drain after it.
+TEST(Idle, RunsToJustAfterTheNextInterruptEvenWithAKeyWaiting) {
     ToggleKeys keys;
     SimulatedPc pc(nullptr, &keys);
     TickLog log(pc);
@@ -161,7 +162,7 @@ TEST(Idle, RunsToJustAfterTheNextInterruptOrReturnsForAKey) {
     EXPECT_EQ(log.times.size(), 2u);
     keys.waiting = true;
     pc.idle();
-    EXPECT_EQ(pc.now(), standardPeriod + 500);
+    EXPECT_EQ(pc.now(), standardPeriod + 1000);
     EXPECT_TRUE(pc.keyWaiting());
 }
 
