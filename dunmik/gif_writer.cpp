@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "gif_encoder.h"
+#include "write_all.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ constexpr size_t kSubBlockSize = 252;
 // Finished sub-blocks are written once this much has gathered.
 constexpr size_t kWriteSize = 64 * 1024;
 
-bool writeAll(int descriptor, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 void putWord(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -34,7 +25,7 @@ void putWord(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void writePending(GifEncoder& gif) {
-    if (!writeAll(gif.descriptor, gif.pending.data(), gif.pending.size())) gif.writeFailed = true;
+    if (!writeAll(gif.descriptor, gif.pending)) gif.writeFailed = true;
     gif.pending.clear();
 }
 
@@ -85,7 +76,7 @@ int createGif(const std::string& name, const FaxFileInfo& info, int inputDescrip
     putWord(header, info.lineCount);
     header.push_back(static_cast<uint8_t>(p));
     header.push_back(static_cast<uint8_t>(gif.rootSize));
-    return writeAll(gif.descriptor, header.data(), header.size()) ? 0 : -1;
+    return writeAll(gif.descriptor, header) ? 0 : -1;
 }
 
 void cutSubBlocks(GifEncoder& gif, bool final) {

@@ -1,6 +1,8 @@
 // FaxFile: buffered reads and writes over one file descriptor.
 #include "fax_file.h"
 
+#include "write_all.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,17 +13,6 @@
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 
-// write() until everything is out or an error other than EINTR occurs.
-bool writeAll(int descriptor, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 }  // namespace
 
 FaxFile::FaxFile(int descriptor) : descriptor_(descriptor) {
@@ -95,7 +86,7 @@ bool FaxFile::write(std::span<const uint8_t> data) {
     if (writeEnd_ + data.size() > kBufferSize) {
         if (!flush()) return false;
         if (data.size() >= kBufferSize) {
-            if (!writeAll(descriptor_, data.data(), data.size())) writeFailed_ = true;
+            if (!writeAll(descriptor_, data)) writeFailed_ = true;
             else bufferPosition_ += static_cast<int64_t>(data.size());
             return !writeFailed_;
         }
@@ -107,7 +98,7 @@ bool FaxFile::write(std::span<const uint8_t> data) {
 
 bool FaxFile::flush() {
     if (writeEnd_ == 0) return !writeFailed_;
-    if (!writeAll(descriptor_, buffer_.data(), writeEnd_)) writeFailed_ = true;
+    if (!writeAll(descriptor_, std::span(buffer_).first(writeEnd_))) writeFailed_ = true;
     else bufferPosition_ += static_cast<int64_t>(writeEnd_);
     writeEnd_ = 0;
     return !writeFailed_;

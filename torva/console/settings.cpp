@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "write_all.h"
+
 namespace {
 
 using SettingsBytes = std::array<uint8_t, kSettingsFileSize>;
@@ -48,15 +50,6 @@ size_t readAll(int descriptor, SettingsBytes& bytes) {
     return done;
 }
 
-bool writeAll(int descriptor, const SettingsBytes& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
 
 // Reads the fields in file order; a field the file does not reach in full
 // keeps what it held.

@@ -24,7 +24,7 @@ else()
   target_sources(torva_hardware PRIVATE ${_hw}/portaudio_absent.cpp)
 endif()
 target_include_directories(torva_hardware PUBLIC ${_hw} ${_hw}/..)
-target_link_libraries(torva_hardware PUBLIC Threads::Threads)
+target_link_libraries(torva_hardware PUBLIC Threads::Threads faxfile)
 
 add_executable(torva_hardware_tests
   ${_hw}/tests/hardware_timer_test.cpp

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "shutdown.h"
+#include "write_all.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ Header makeHeader(unsigned sampleRate, uint64_t dataBytes, bool known) {
     return h;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The one WAV file that the cleanup path completes. Plain atomics only: the
 // cleanup may run in a signal handler.
@@ -100,7 +89,7 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
     const std::string name = toStdout ? "standard output" : path;
 
     Header h = makeHeader(sampleRate, 0, false);
-    if (!writeAll(fd, h.data(), h.size())) {
+    if (!writeAll(fd, h)) {
         error = "cannot write the audio file " + name + ": " + std::strerror(errno);
         if (!toStdout) ::close(fd);
         return nullptr;
@@ -135,7 +124,7 @@ int WavFileSink::write(std::span<const int16_t> samples) {
         std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
     else
         for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
-    if (!writeAll(fd_, bytes_.data(), bytes_.size())) {
+    if (!writeAll(fd_, bytes_)) {
         error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
         return -1;
     }
