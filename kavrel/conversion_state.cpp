@@ -27,13 +27,15 @@ std::span<const int> channelsInUse(const ConversionState& state) {
 }
 
 int reserveDecoderTables(ConversionState& state) {
-    if (!reserve(state.dictionary, kDictionarySize) || !reserve(state.stringBuffer, kDictionarySize))
+    if (!reserve(state.dictionary, kDictionarySize) || !reserve(state.tailPixels, kDictionarySize) ||
+        !reserve(state.tailPrefix, kDictionarySize) ||
+        !reserve(state.stringBuffer, kDictionarySize))
         return -1;
     return 0;
 }
 
 int setUpBuffers(ConversionState& state) {
-    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kShortString) ||
+    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels) ||
         !reserve(state.levelRow, state.width) || !reserve(state.encodedRow, state.width))
         return -1;
     // Each plane buffer holds the longest code an encoded plane of this

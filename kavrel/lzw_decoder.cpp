@@ -81,7 +81,7 @@ void GifDecoder::resetDictionary(int clearCode) {
     std::fill(state_.dictionary.begin(), state_.dictionary.end(), DictionaryEntry{});
     for (int code = 0; code < clearCode; ++code) {
         state_.dictionary[code].length = 1;
-        state_.dictionary[code].shortString = static_cast<uint64_t>(code);
+        state_.tailPixels[code] = static_cast<uint64_t>(code);
     }
     std::fputc('*', state_.messages);
 }
@@ -155,6 +155,8 @@ int GifDecoder::run() {
     if (int begun = beginPass(state_); begun != 0) return begun;
 
     DictionaryEntry* const dictionary = state_.dictionary.data();
+    uint64_t* const tailPixels = state_.tailPixels.data();
+    uint16_t* const tailPrefix = state_.tailPrefix.data();
     uint8_t* const row = state_.rowBuffer.data();
     uint8_t* const rowEnd = row + state_.width;
     uint8_t* cursor = row;
@@ -210,21 +212,27 @@ int GifDecoder::run() {
         if (code <= lastAssigned && length < static_cast<size_t>(rowEnd - cursor)) {
             // The string fits the row: written straight into it, a short one
             // whole (the bytes behind it are written over by the pixels that
-            // follow), a longer one backwards through its prefix chain.
-            if (length <= kShortString) {
-                const uint64_t pixels = dictionary[code].shortString;
-                std::memcpy(cursor, &pixels, sizeof pixels);
-                firstPixel = static_cast<uint8_t>(pixels);
-            } else {
-                uint8_t* last = cursor + length;
-                int link = code;
-                while (link >= clearCode) {
-                    *--last = dictionary[link].suffix;
-                    link = dictionary[link].prefix;
-                }
-                *cursor = static_cast<uint8_t>(link);
-                firstPixel = link;
+            // follow), a longer one from its end, eight pixels at a time.
+            int head = code;
+            uint8_t* last = cursor + length;
+            while (dictionary[head].length > kTailPixels) {
+                last -= kTailPixels;
+                std::memcpy(last, &tailPixels[head], kTailPixels);
+                head = tailPrefix[head];
             }
+            const uint64_t headPixels = tailPixels[head];
+            if (last == cursor + kTailPixels || head == code) {
+                std::memcpy(cursor, &headPixels, sizeof headPixels);
+            } else {
+                // A head shorter than eight pixels, already followed by the
+                // pixels written after it: only its own bytes change.
+                const uint64_t own = (uint64_t{1} << (8 * (last - cursor))) - 1;
+                uint64_t bytes;
+                std::memcpy(&bytes, cursor, sizeof bytes);
+                bytes = (headPixels & own) | (bytes & ~own);
+                std::memcpy(cursor, &bytes, sizeof bytes);
+            }
+            firstPixel = static_cast<uint8_t>(headPixels);
             cursor += length;
         } else {
             int start;
@@ -254,10 +262,19 @@ int GifDecoder::run() {
             DictionaryEntry& entry = dictionary[lastAssigned];
             entry.prefix = static_cast<uint16_t>(previousCode);
             entry.suffix = static_cast<uint8_t>(firstPixel);
-            const DictionaryEntry& previous = dictionary[previousCode];
-            entry.length = static_cast<uint16_t>(previous.length + 1);
-            if (previous.length < kShortString)
-                entry.shortString = previous.shortString | static_cast<uint64_t>(firstPixel) << (8 * previous.length);
+            const size_t previousLength = dictionary[previousCode].length;
+            entry.length = static_cast<uint16_t>(previousLength + 1);
+            if (previousLength < kTailPixels) {
+                tailPixels[lastAssigned] =
+                    tailPixels[previousCode] | static_cast<uint64_t>(firstPixel) << (8 * previousLength);
+            } else {
+                tailPixels[lastAssigned] = tailPixels[previousCode] >> 8 | static_cast<uint64_t>(firstPixel) << 56;
+                // The string without its last eight pixels: the previous
+                // string without its last seven.
+                int up = previousCode;
+                for (size_t step = 1; step < kTailPixels; ++step) up = dictionary[up].prefix;
+                tailPrefix[lastAssigned] = static_cast<uint16_t>(up);
+            }
         }
         previousCode = code;
     }
