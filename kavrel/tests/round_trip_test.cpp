@@ -3,6 +3,7 @@
 // colour components.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,10 +89,23 @@ TEST_F(RoundTrip, converts_large_pictures_that_clear_their_dictionary) {
     expectLevels(p, "pic.001", [](uint8_t index) { return index; });
 }
 
-TEST(Samples, the_test_chart_is_a_gif87a_picture_kavrel_converts) {
+class Samples : public ScratchFolderTest {};
+
+TEST_F(Samples, the_test_chart_is_made_by_make_testchart_and_converts) {
     const std::vector<uint8_t> chart = readBytes(OLMAR_SAMPLES_DIR "/testchart.gif");
     ASSERT_GT(chart.size(), 6u);
     EXPECT_EQ(std::string(chart.begin(), chart.begin() + 6), "GIF87a");
+    ASSERT_EQ(std::system("'" MAKE_TESTCHART_EXECUTABLE "' chart.gif"), 0);
+    EXPECT_EQ(readBytes("chart.gif"), chart) << "samples/testchart.gif differs from what make_testchart draws";
+
+    RunResult run = runInProcess({"-6", "chart"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("800 * 600 pixels, 64 colors\r\n"), std::string::npos) << run.output;
+    FaxPicture fax = readFaxPicture("chart.001");
+    ASSERT_EQ(fax.lines.size(), 600u);
+    EXPECT_EQ(fax.info.pixelMode, pixelMode64Greys);
+    // The 64-step wedge: step k of 12 pixels from x = 16 on, in rows 90 to 149.
+    for (int step = 0; step < 64; ++step) EXPECT_EQ(fax.lines[120][16 + step * 12 + 6], step) << step;
 }
 
 }  // namespace
