@@ -38,6 +38,10 @@ int beginPass(ConversionState& state) {
         }
         const std::string name = passFileName(state, channel, pass);
         std::fprintf(state.messages, "opening %s for output\n", name.c_str());
+        // A pass file has no end marker, and an existing file is written
+        // over without being shortened: the records of a longer pass file
+        // left by an earlier run would be merged into this picture.
+        if (pass >= 1 && pass <= 3) ::unlink(name.c_str());
         int created = createFaxFile(name, state.width, state.headerModul, state.plannedLineCount,
                                     state.sixtyFourGreys, state.outputFiles[channel]);
         if (created < 0) return created;

@@ -1,6 +1,7 @@
 // Interlaced pictures: pass files, their messages and the merged result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,20 @@ TEST_F(Interlace, gives_the_same_lines_when_rows_repeat) {
         FaxPicture fax = readFaxPicture("plain" + extension);
         EXPECT_GT(fax.lines.size(), 45u);
     }
+}
+
+TEST_F(Interlace, ignores_pass_files_left_by_an_earlier_run) {
+    // Longer pass files from an interrupted conversion of a bigger picture.
+    ASSERT_TRUE(writeGifWithGiflib("big.gif", picture(16, 64, false)));
+    runInProcess({"big"});
+    for (const char* stale : {"NAME.0i1", "NAME.0i2", "NAME.0i3"})
+        std::filesystem::copy_file("big.001", stale, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(writeGifWithGiflib("NAME.gif", picture(16, 16, true)));
+    ASSERT_TRUE(writeGifWithGiflib("plain.gif", picture(16, 16, false)));
+    runInProcess({"NAME"});
+    runInProcess({"plain"});
+    EXPECT_EQ(readFaxPicture("NAME.001").lines, readFaxPicture("plain.001").lines);
+    EXPECT_FALSE(std::filesystem::exists("NAME.0i3"));
 }
 
 TEST_F(Interlace, delivers_every_row_once_in_picture_order) {
