@@ -27,8 +27,7 @@ std::span<const int> channelsInUse(const ConversionState& state) {
 }
 
 int reserveDecoderTables(ConversionState& state) {
-    if (!reserve(state.dictionary, kDictionarySize) || !reserve(state.tailPixels, kDictionarySize) ||
-        !reserve(state.tailPrefix, kDictionarySize) ||
+    if (!reserve(state.dictionary, kDictionarySize) || 
         !reserve(state.stringBuffer, kDictionarySize))
         return -1;
     return 0;

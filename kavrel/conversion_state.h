@@ -40,19 +40,21 @@ struct ColourTables {
     std::array<uint8_t, 256> blue{};
 };
 
-// One LZW dictionary entry: the code of its string without the last pixel,
-// that last pixel, and the number of pixels of the string. The three lie
-// together because the decoder reads them together.
-struct DictionaryEntry {
-    uint16_t prefix = 0;
-    uint16_t length = 0;
-    uint8_t suffix = 0;
-};
-
-// Each code also keeps the last pixels of its string, up to this many, the
+// Each code keeps the last pixels of its string, up to this many, the
 // earliest in the lowest byte, and for a longer string the code of the
 // string without them: strings go into the row eight pixels per store.
 constexpr size_t kTailPixels = 8;
+
+// One LZW dictionary entry: the code of its string without the last pixel,
+// that last pixel, the number of pixels of the string and its tail. They
+// lie together because the decoder reads them together.
+struct DictionaryEntry {
+    uint64_t tailPixels = 0;
+    uint16_t prefix = 0;
+    uint16_t length = 0;
+    uint16_t tailPrefix = 0;
+    uint8_t suffix = 0;
+};
 
 // The encoded planes of one fax line for one channel.
 struct ChannelPlanes {
@@ -97,8 +99,6 @@ struct ConversionState {
 
     // Decoder storage, reserved at start.
     std::vector<DictionaryEntry> dictionary;  // by code
-    std::vector<uint64_t> tailPixels;         // by code: the string's last pixels
-    std::vector<uint16_t> tailPrefix;         // by code: the string without them
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
@@ -118,7 +118,7 @@ std::span<const int> channelsInUse(const ConversionState& state);
 // The top bit plane: 3 for 16 levels, 5 for 64.
 inline int topPlane(const ConversionState& state) { return state.sixtyFourGreys ? 5 : 3; }
 
-// Reserves the dictionary, its tails and the string buffer; 0 or -1.
+// Reserves the dictionary and the string buffer; 0 or -1.
 int reserveDecoderTables(ConversionState& state);
 
 // Reserves the data buffer, the row buffers and the plane buffers of the

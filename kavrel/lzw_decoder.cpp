@@ -81,7 +81,7 @@ void GifDecoder::resetDictionary(int clearCode) {
     std::fill(state_.dictionary.begin(), state_.dictionary.end(), DictionaryEntry{});
     for (int code = 0; code < clearCode; ++code) {
         state_.dictionary[code].length = 1;
-        state_.tailPixels[code] = static_cast<uint64_t>(code);
+        state_.dictionary[code].tailPixels = static_cast<uint64_t>(code);
     }
     std::fputc('*', state_.messages);
 }
@@ -155,8 +155,6 @@ int GifDecoder::run() {
     if (int begun = beginPass(state_); begun != 0) return begun;
 
     DictionaryEntry* const dictionary = state_.dictionary.data();
-    uint64_t* const tailPixels = state_.tailPixels.data();
-    uint16_t* const tailPrefix = state_.tailPrefix.data();
     uint8_t* const row = state_.rowBuffer.data();
     uint8_t* const rowEnd = row + state_.width;
     uint8_t* cursor = row;
@@ -217,10 +215,10 @@ int GifDecoder::run() {
             uint8_t* last = cursor + length;
             while (dictionary[head].length > kTailPixels) {
                 last -= kTailPixels;
-                std::memcpy(last, &tailPixels[head], kTailPixels);
-                head = tailPrefix[head];
+                std::memcpy(last, &dictionary[head].tailPixels, kTailPixels);
+                head = dictionary[head].tailPrefix;
             }
-            const uint64_t headPixels = tailPixels[head];
+            const uint64_t headPixels = dictionary[head].tailPixels;
             if (last == cursor + kTailPixels || head == code) {
                 std::memcpy(cursor, &headPixels, sizeof headPixels);
             } else {
@@ -262,18 +260,18 @@ int GifDecoder::run() {
             DictionaryEntry& entry = dictionary[lastAssigned];
             entry.prefix = static_cast<uint16_t>(previousCode);
             entry.suffix = static_cast<uint8_t>(firstPixel);
-            const size_t previousLength = dictionary[previousCode].length;
+            const DictionaryEntry& previous = dictionary[previousCode];
+            const size_t previousLength = previous.length;
             entry.length = static_cast<uint16_t>(previousLength + 1);
             if (previousLength < kTailPixels) {
-                tailPixels[lastAssigned] =
-                    tailPixels[previousCode] | static_cast<uint64_t>(firstPixel) << (8 * previousLength);
+                entry.tailPixels = previous.tailPixels | static_cast<uint64_t>(firstPixel) << (8 * previousLength);
             } else {
-                tailPixels[lastAssigned] = tailPixels[previousCode] >> 8 | static_cast<uint64_t>(firstPixel) << 56;
+                entry.tailPixels = previous.tailPixels >> 8 | static_cast<uint64_t>(firstPixel) << 56;
                 // The string without its last eight pixels: the previous
                 // string without its last seven.
                 int up = previousCode;
                 for (size_t step = 1; step < kTailPixels; ++step) up = dictionary[up].prefix;
-                tailPrefix[lastAssigned] = static_cast<uint16_t>(up);
+                entry.tailPrefix = static_cast<uint16_t>(up);
             }
         }
         previousCode = code;
