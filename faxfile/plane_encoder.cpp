@@ -4,15 +4,76 @@
 // share their bit becomes a run that takes in every following pixel of that
 // bit; any other group is six pixels sent as one literal byte. So a run
 // never starts inside six pixels of a change.
+//
+// The plane's bits are first gathered into 64-bit words (eight pixels per
+// multiply), so that a group is one shift and a run end one count of
+// trailing zeros instead of a walk over the pixels.
 #include "plane_encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);
+
+// A fax line has at most 65535 pixels; one spare word lets a group read
+// past the last pixel without a test.
+constexpr size_t kMaxWidth = 65535;
+constexpr size_t kWords = (kMaxWidth + 63) / 64 + 1;
 
 // The longest run one long-run byte can carry while staying below the
 // literal codes 0x60..0x7F: 31 x 64 pixels.
 constexpr size_t kLongRunUnits = 31;
+
+// The literal byte of six pixels whose bits stand at bits 0 (leftmost) to 5.
+constexpr std::array<uint8_t, 64> makeLiteralCodes() {
+    std::array<uint8_t, 64> codes{};
+    for (unsigned bits = 0; bits < 64; ++bits) {
+        unsigned code = 0x60 | (bits & 1) << 7;
+        for (unsigned pixel = 1; pixel < 6; ++pixel) code |= ((bits >> pixel) & 1) << (5 - pixel);
+        codes[bits] = static_cast<uint8_t>(code);
+    }
+    return codes;
+}
+constexpr std::array<uint8_t, 64> kLiteralCodes = makeLiteralCodes();
+
+// Bit plane of the row, pixel x at bit x % 64 of word x / 64; bits behind
+// the row are 0.
+void gatherPlane(const uint8_t* levels, size_t width, int plane, uint64_t* words) {
+    std::fill(words, words + (width + 63) / 64 + 1, uint64_t{0});
+    for (size_t x = 0; x < width; x += 8) {
+        uint64_t eight = 0;
+        if (x + 8 <= width) std::memcpy(&eight, levels + x, 8);
+        else std::memcpy(&eight, levels + x, width - x);
+        // Bit 0 of every byte, moved by the multiply to bits 56 (first pixel) to 63.
+        const uint64_t bits = (((eight >> plane) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+        words[x / 64] |= bits << (x % 64);
+    }
+}
+
+// The six bits of the pixels from x on.
+inline unsigned groupAt(const uint64_t* words, size_t x) {
+    const size_t shift = x % 64;
+    uint64_t bits = words[x / 64] >> shift;
+    if (shift > 58) bits |= words[x / 64 + 1] << (64 - shift);
+    return static_cast<unsigned>(bits & 0x3F);
+}
+
+// The first pixel at or after x whose bit differs from bit, or width.
+size_t runEnd(const uint64_t* words, size_t x, size_t width, bool bit) {
+    const uint64_t flip = bit ? ~uint64_t{0} : 0;
+    size_t word = x / 64;
+    uint64_t differs = (words[word] ^ flip) >> (x % 64);
+    if (differs != 0) return std::min(width, x + static_cast<size_t>(std::countr_zero(differs)));
+    for (++word; word * 64 < width; ++word) {
+        differs = words[word] ^ flip;
+        if (differs != 0) return std::min(width, word * 64 + static_cast<size_t>(std::countr_zero(differs)));
+    }
+    return width;
+}
 
 // Emits a run of length pixels of the given bit.
 uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
@@ -30,32 +91,27 @@ uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
 
 size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
     const size_t width = row.size();
-    if (out.size() < maxEncodedPlaneSize(width) || plane < 0 || plane > 7) return 0;
-    const uint8_t* levels = row.data();
-    auto bitAt = [levels, plane](size_t x) { return (levels[x] >> plane) & 1u; };
+    if (out.size() < maxEncodedPlaneSize(width) || width > kMaxWidth || plane < 0 || plane > 7) return 0;
+    std::array<uint64_t, kWords> words;
+    gatherPlane(row.data(), width, plane, words.data());
 
     uint8_t* const start = out.data();
     uint8_t* code = start;
     size_t x = 0;
     while (x + 6 <= width) {
-        const unsigned b0 = bitAt(x), b1 = bitAt(x + 1), b2 = bitAt(x + 2);
-        const unsigned b3 = bitAt(x + 3), b4 = bitAt(x + 4), b5 = bitAt(x + 5);
-        const unsigned ones = b0 + b1 + b2 + b3 + b4 + b5;
-        if (ones == 0 || ones == 6) {
-            size_t end = x + 6;
-            while (end < width && bitAt(end) == b0) ++end;
-            code = emitRun(code, end - x, b0 != 0);
+        const unsigned group = groupAt(words.data(), x);
+        if (group == 0 || group == 0x3F) {
+            const bool bit = group != 0;
+            const size_t end = runEnd(words.data(), x + 6, width, bit);
+            code = emitRun(code, end - x, bit);
             x = end;
         } else {
-            *code++ = static_cast<uint8_t>(0x60 | b0 << 7 | b1 << 4 | b2 << 3 | b3 << 2 | b4 << 1 | b5);
+            *code++ = kLiteralCodes[group];
             x += 6;
         }
     }
-    if (x < width) {
-        // Fewer than six pixels left: one literal, the missing pixels 0 bits.
-        unsigned byte = 0x60 | bitAt(x) << 7;
-        for (size_t k = 1; x + k < width; ++k) byte |= bitAt(x + k) << (5 - k);
-        *code++ = static_cast<uint8_t>(byte);
-    }
+    // Fewer than six pixels left: one literal, the missing pixels 0 bits
+    // (the bits behind the row already are).
+    if (x < width) *code++ = kLiteralCodes[groupAt(words.data(), x)];
     return static_cast<size_t>(code - start);
 }

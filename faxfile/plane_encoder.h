@@ -10,6 +10,7 @@
 constexpr size_t maxEncodedPlaneSize(size_t width) { return (width + 5) / 6; }
 
 // Encodes bit plane of every level in row into out and returns the number of
-// code bytes. out must hold maxEncodedPlaneSize(row.size()) bytes; when it is
-// smaller nothing is written and the result is 0.
+// code bytes. out must hold maxEncodedPlaneSize(row.size()) bytes, and a row
+// is at most 65535 pixels (the widest fax line); otherwise nothing is written
+// and the result is 0.
 size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out);
