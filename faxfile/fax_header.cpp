@@ -65,7 +65,9 @@ FaxFileInfo describeFaxHeader(const FaxHeader& header) {
 
 int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file) {
     file.close();
-    int descriptor = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    // Read access is all any program needs: none of them writes through
+    // this handle, so a write-protected picture opens as well.
+    int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return kFaxCannotOpen;
     FaxFile opened(descriptor);
 

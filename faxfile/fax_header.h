@@ -56,9 +56,8 @@ inline int recordsPerLine(const FaxFileInfo& info) {
 
 FaxFileInfo describeFaxHeader(const FaxHeader& header);
 
-// Opens name for reading (and, as the format's programs always did, with
-// write access), checks it, counts its lines and leaves it positioned at the
-// first line record. Returns 0 with file open and info filled, or
+// Opens name for reading, checks it, counts its lines and leaves it
+// positioned at the first line record. Returns 0 with file open and info filled, or
 // kFaxCannotOpen, kFaxNotValid or kFaxCannotPosition.
 int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file);
 

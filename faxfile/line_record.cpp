@@ -10,8 +10,8 @@ RecordRead readLineRecord(FaxFile& file, std::span<uint8_t> buffer) {
     auto stated = static_cast<int16_t>(length[0] | (length[1] << 8));
     if (stated <= 0) return {RecordStatus::end, 0};
     auto size = static_cast<size_t>(stated);
-    if (size > buffer.size()) return {RecordStatus::tooLong, 0};
-    return {RecordStatus::record, file.read(buffer.first(size))};
+    if (size > buffer.size()) return {RecordStatus::tooLong, 0, size};
+    return {RecordStatus::record, file.read(buffer.first(size)), size};
 }
 
 bool writeLineRecord(FaxFile& file, std::span<const uint8_t> codes) {

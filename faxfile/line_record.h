@@ -20,7 +20,8 @@ enum class RecordStatus {
 
 struct RecordRead {
     RecordStatus status = RecordStatus::end;
-    size_t size = 0;  // code bytes read: the stated length, or fewer at the end of the file
+    size_t size = 0;    // code bytes read: the stated length, or fewer at the end of the file
+    size_t stated = 0;  // the length the record states
 };
 
 // Reads the next record into buffer. A record whose stated length reaches

@@ -62,7 +62,7 @@ int copyPreviousLine(ConversionState& state) {
         ChannelPlanes& planes = state.planes[channel];
         for (int plane = top; plane >= 0; --plane) {
             RecordRead got = readLineRecord(state.previousFiles[channel], planes.codes[plane]);
-            if (got.status != RecordStatus::record || got.size == 0) return -1;
+            if (got.status != RecordStatus::record || got.size < got.stated) return -1;
             planes.codeLength[plane] = static_cast<uint16_t>(got.size);
         }
     }

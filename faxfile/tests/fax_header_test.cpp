@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fax_header.h"
 #include "fax_test_files.h"
@@ -45,10 +46,15 @@ TEST(OpenFaxFile, refuses_what_is_not_a_fax_picture_file) {
     }
 }
 
-TEST(OpenFaxFile, missing_file_cannot_be_opened) {
+TEST(OpenFaxFile, missing_file_cannot_be_opened_and_a_write_protected_one_can) {
     FaxFileInfo info;
     FaxFile file;
     EXPECT_EQ(openFaxFile(temporaryPath("does-not-exist.fax"), info, file), kFaxCannotOpen);
+    std::string path = temporaryPath("protected.fax");
+    writeBytes(path, faxHeaderBytes(640, 0x05));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(openFaxFile(path, info, file), 0);
+    chmod(path.c_str(), 0644);
 }
 
 TEST(OpenFaxFile, counts_lines_by_version_and_mode) {

@@ -130,6 +130,22 @@ TEST(DecodeFaxLine, leftover_record_bytes_are_skipped_and_long_records_refused) 
     EXPECT_FALSE(decodeFaxLine(file, info, line, buffer));  // 100 bytes do not fit 64
 }
 
+TEST(ReadLineRecord, tells_a_record_cut_short_by_the_file_end) {
+    std::vector<uint8_t> bytes = faxHeaderBytes(8, 0x05);
+    bytes.insert(bytes.end(), {10, 0, 0x86, 0x02});  // states 10 bytes, 2 exist
+    std::string path = temporaryPath("cut.fax");
+    writeBytes(path, bytes);
+    FaxFileInfo info;
+    FaxFile file;
+    ASSERT_EQ(openFaxFile(path, info, file), 0);
+    std::vector<uint8_t> buffer(kMaxRecordLength);
+    RecordRead got = readLineRecord(file, buffer);
+    EXPECT_EQ(got.status, RecordStatus::record);
+    EXPECT_EQ(got.size, 2u);
+    EXPECT_EQ(got.stated, 10u);
+    EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::end);
+}
+
 TEST(SampleOf, maps_each_pixel_mode) {
     EXPECT_EQ(sampleOf(11, pixelMode16Greys), 44);
     EXPECT_EQ(sampleOf(15, pixelMode16Greys), 60);
