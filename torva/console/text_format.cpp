@@ -40,16 +40,16 @@ void pad(std::string& out, std::string_view codes, int width, bool leftAligned) 
 }
 
 template <typename Number>
-void appendNumber(std::string& out, const std::string& spec, Number value) {
+void appendNumber(std::string& out, const std::string& conversion, Number value) {
     char small[64];
-    const int length = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int length = std::snprintf(small, sizeof small, conversion.c_str(), value);
     if (length < 0) return;
     if (static_cast<size_t>(length) < sizeof small) {
         out.append(small, length);
         return;
     }
     std::string large(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), conversion.c_str(), value);
     out.append(large.data(), length);
 }
 
@@ -89,16 +89,16 @@ std::string formatCp437(const char* format, va_list args) {
         while (*p == 'h') ++p;  // short arguments arrive promoted to int
         while (*p == 'l' && longs < 2) ++longs, ++p;
         const bool leftAligned = flags.find('-') != std::string::npos;
-        std::string spec = "%" + flags;
-        if (width > 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
-        spec += "ll";
+        std::string conversion = "%" + flags;
+        if (width > 0) conversion += std::to_string(width);
+        if (precision >= 0) conversion += "." + std::to_string(precision);
+        conversion += "ll";
         switch (*p) {
         case 'd':
         case 'i': {
             long long value = longs == 2 ? va_arg(ap, long long)
                             : longs == 1 ? va_arg(ap, long) : va_arg(ap, int);
-            appendNumber(out, spec + *p, value);
+            appendNumber(out, conversion + *p, value);
             break;
         }
         case 'u':
@@ -107,7 +107,7 @@ std::string formatCp437(const char* format, va_list args) {
             unsigned long long value = longs == 2 ? va_arg(ap, unsigned long long)
                                      : longs == 1 ? va_arg(ap, unsigned long)
                                                   : va_arg(ap, unsigned int);
-            appendNumber(out, spec + *p, value);
+            appendNumber(out, conversion + *p, value);
             break;
         }
         case 'c': {
