@@ -28,7 +28,4 @@ add_executable(torva_operator_tests
 target_link_libraries(torva_operator_tests PRIVATE torva_operator GTest::gtest_main)
 gtest_discover_tests(torva_operator_tests)
 
-olmar_fuzz_target(fuzz_dos_names ${OPERATOR_DIR}/fuzz/fuzz_dos_names.cpp)
-if(OLMAR_FUZZ)
-  target_link_libraries(fuzz_dos_names PRIVATE torva_operator)
-endif()
+olmar_fuzz_target(fuzz_dos_names ${OPERATOR_DIR}/fuzz/fuzz_dos_names.cpp LIBS torva_operator)

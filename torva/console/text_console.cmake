@@ -46,7 +46,4 @@ function(torva_textconsole_attach_shutdown)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/.. CALL torva_textconsole_attach_shutdown)
 
-olmar_fuzz_target(fuzz_outside_text ${TEXT_CONSOLE_DIR}/fuzz/fuzz_outside_text.cpp)
-if(OLMAR_FUZZ)
-  target_link_libraries(fuzz_outside_text PRIVATE torva_textconsole)
-endif()
+olmar_fuzz_target(fuzz_outside_text ${TEXT_CONSOLE_DIR}/fuzz/fuzz_outside_text.cpp LIBS torva_textconsole)

@@ -37,7 +37,4 @@ add_executable(torva_hardware_tests
 target_link_libraries(torva_hardware_tests PRIVATE torva_hardware GTest::gtest_main)
 gtest_discover_tests(torva_hardware_tests)
 
-olmar_fuzz_target(fuzz_platform_options ${_hw}/fuzz/fuzz_platform_options.cpp)
-if(OLMAR_FUZZ)
-  target_link_libraries(fuzz_platform_options PRIVATE torva_hardware)
-endif()
+olmar_fuzz_target(fuzz_platform_options ${_hw}/fuzz/fuzz_platform_options.cpp LIBS torva_hardware)
