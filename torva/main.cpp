@@ -7,6 +7,7 @@
 
 #include "command_loop.h"
 #include "console/settings.h"
+#include "console/settings_location.h"
 #include "console/terminal_backend.h"
 #include "console/text_console.h"
 #include "console/text_windows.h"
@@ -16,22 +17,6 @@
 #include "torva_session.h"
 
 namespace {
-
-int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
-    KeySource& keys = headlessKeySource();
-    Platform platform;
-    std::string error;
-    if (buildPlatform(options, &keys, platform, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n", error.c_str());
-        return 1;
-    }
-    TextConsole console(&keys);
-    WindowStack windows(console);
-    TorvaSession session(*platform.pc, console, windows);
-    session.programDirectory = programDirectory;
-    loadSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
-    return options.testSignal ? runTestSignalMode(session) : runSendMode(session, options.sendFile);
-}
 
 int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
                    const std::string& startDirectory) {
@@ -48,12 +33,14 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     }
     if (const int result = terminal.start(); result != TerminalBackend::started) {
         std::fprintf(stderr, "torva: %s\n", TerminalBackend::startFailureText(result));
+        platform.audio->abandon();  // nothing was sent: an existing WAV stays as it was
         return 1;
     }
 
     WindowStack windows(console);
     TorvaSession session(*platform.pc, console, windows);
-    session.programDirectory = programDirectory;
+    session.settingsFile = findSettingsFile(options.settingsFile, programDirectory);
+    session.sampleRate = options.rate;
     startTorva(session);
     runCommandLoop(session);
     leaveTorva(session, startDirectory);

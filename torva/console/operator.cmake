@@ -13,6 +13,7 @@ add_library(torva_operator STATIC
   ${OPERATOR_DIR}/file_browser.cpp
   ${OPERATOR_DIR}/file_selection.cpp
   ${OPERATOR_DIR}/settings.cpp
+  ${OPERATOR_DIR}/settings_location.cpp
   ${OPERATOR_DIR}/settings_dialogs.cpp)
 # torva_session.h and the headers it names are reached from the torva folder.
 target_include_directories(torva_operator PUBLIC ${OPERATOR_DIR} ${OPERATOR_DIR}/..)

@@ -2,16 +2,22 @@
 // itself is the interactive one; only its observer differs.
 #include "headless_modes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "console/settings.h"
+#include "console/settings_location.h"
+#include "console/text_console.h"
+#include "console/text_windows.h"
 #include "fax_header.h"
+#include "parameter_overrides.h"
 #include "shutdown.h"
+#include "tone_table.h"
 #include "transmission_run.h"
-
 namespace {
 
 class InterruptKeys final : public KeySource {
@@ -23,7 +29,7 @@ private:
     static constexpr int kEnter = 13, kEsc = 27;
 };
 
-// Ctrl-C is recorded, not fatal, for as long as a runner is sending.
+// Ctrl-C and SIGTERM are recorded, not fatal, for as long as a runner is sending.
 class CatchingInterrupt {
 public:
     CatchingInterrupt() { catchInterrupt(true); }
@@ -60,11 +66,34 @@ public:
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
+        if (stage == TransmissionStage::aptStop) aptStopBegun_ = true;
         if (stage == lastStage_) return;
         lastStage_ = stage;
         std::fprintf(stderr, "torva: %s\n", stageText(stage));
     }
+    void cut(TransmissionStage stage) override {
+        endProgressLine();
+        std::string where = stage == TransmissionStage::keyed     ? std::string("the white carrier after keying")
+                            : stage == TransmissionStage::phasing ? std::string("phasing")
+                                                                  : std::string("the ") + stageText(stage);
+        if (stage == TransmissionStage::phasing && lines_ > 0)
+            where = "the picture at line " + std::to_string(lines_) + " of " + std::to_string(lineCount_);
+        const char* rest = "the remaining stages, the APT stop tone included, were not sent";
+        if (stage == TransmissionStage::aptStop)
+            rest = "the rest of it and the last black carrier were not sent";
+        else if (stage == TransmissionStage::blackCarrier && aptStopBegun_)
+            rest = "the rest of the last black carrier was not sent";
+        std::fprintf(stderr, "torva: transmission cut during %s; %s\n", where.c_str(), rest);
+    }
+    void pictureEndedEarly() override {
+        endProgressLine();
+        pictureEndedEarly_ = true;
+        std::fprintf(stderr, "torva: the picture ended early, after line %d of %d: a line record is damaged or missing\n",
+                     lines_, lineCount_);
+    }
     void lineHandedOver(int line, int lineCount) override {
+        lines_ = line;
+        lineCount_ = lineCount;
         if (terminal_) {
             std::fprintf(stderr, "\rtorva: picture line %d of %d", line, lineCount);
             progressShown_ = true;
@@ -77,7 +106,8 @@ public:
         if (code == messageFileStartMissing) fileStartMissing_ = true;
         std::fprintf(stderr, "torva: %s\n", messageText(code));
     }
-    bool fileStartMissing() const { return fileStartMissing_; }
+    // The picture did not go out whole although every stage ran.
+    bool pictureIncomplete() const { return fileStartMissing_ || pictureEndedEarly_; }
 
 private:
     void endProgressLine() {
@@ -88,6 +118,9 @@ private:
     bool terminal_;
     bool progressShown_ = false;
     bool fileStartMissing_ = false;
+    bool pictureEndedEarly_ = false;
+    bool aptStopBegun_ = false;
+    int lines_ = 0, lineCount_ = 0;
     TransmissionStage lastStage_ = TransmissionStage::released;
 };
 
@@ -111,7 +144,14 @@ long nominalSeconds(int lineCount, int linesPerMinute) {
     return 22 + 15 + (long{lineCount} + 25) * 60 / linesPerMinute;
 }
 
-int reportResult(TransmissionResult result, const TorvaSession& session) {
+// What the transmission came to, as the exit status: a failed audio output
+// first, as it is what cut the transmission short.
+int reportResult(TransmissionResult result, const TorvaSession& session, const AudioSink* audio) {
+    if (audio && !audio->error().empty()) {
+        std::fprintf(stderr, "torva: %s; the transmission was ended and the transmitter released\n",
+                     audio->error().c_str());
+        return 1;
+    }
     switch (result) {
         case TransmissionResult::sent: return 0;
         case TransmissionResult::endedByKey:
@@ -125,11 +165,82 @@ int reportResult(TransmissionResult result, const TorvaSession& session) {
                          unsigned{session.pictureInfo.pixelsPerLine},
                          long{session.hardwareSettings.timerClock});
             return 1;
+        case TransmissionResult::toneAboveNyquist:
         case TransmissionResult::noPicture:
         case TransmissionResult::noMemory:
-            return 1;  // the monitor has shown the message
+            return 1;  // refused before the platform was built, or told by the monitor
     }
     return 1;
+}
+
+// True when both names lead to the same file, through links too.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// The white tone must lie below half the sample rate on the speaker path;
+// the D/A modem's levels are no tone.
+int checkTones(const HardwareSettings& hardware, const TransmitParameters& parameters, unsigned rate) {
+    if (hardware.modemPort != 0) return 0;
+    const ToneTable tones = buildToneTable(hardware.timerClock, parameters.whiteFrequency, parameters.frequencySwing);
+    const unsigned highest = highestTone(tones, parameters.whiteFrequency);
+    if (rateForTone(highest) <= rate) return 0;
+    std::fprintf(stderr,
+                 "torva: the highest tone, white at %u Hz, is not below %u Hz, half the sample rate of %u Hz, "
+                 "and would go out aliased; it needs --rate %u or more (or a lower --white)\n",
+                 highest, rate / 2, rate, rateForTone(highest));
+    return -1;
+}
+
+std::string hex(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// The settings in effect and the key line, before anything goes out.
+void reportSettings(const std::string& settingsFile, const PlatformOptions& options,
+                    const HardwareSettings& hardware, const TransmitParameters& p) {
+    std::fprintf(stderr,
+                 "torva: settings (%s%s): APT start %u Hz, APT stop %u Hz, %u lines per minute, white %u Hz, "
+                 "black %d Hz (swing %u Hz), timer clock %ld Hz\n",
+                 settingsFile.c_str(), options.overrides.any() ? " and the command line" : "", unsigned{p.aptStart},
+                 unsigned{p.aptStop}, unsigned{p.linesPerMinute}, unsigned{p.whiteFrequency},
+                 int{p.whiteFrequency} - int{p.frequencySwing}, unsigned{p.frequencySwing},
+                 long{hardware.timerClock});
+    if (hardware.modemPort != 0)
+        std::fprintf(stderr, "torva: signal: D/A modem levels on printer port %s, %u Hz\n",
+                     hex(hardware.modemPort).c_str(), options.rate);
+    else
+        std::fprintf(stderr, "torva: signal: speaker tone as a %s at %u Hz\n",
+                     options.waveform == Waveform::sine ? "sine" : "square wave", options.rate);
+    if (!keysTransmitter(options)) {
+        std::fprintf(stderr, "torva: rendering to a file: the transmitter is not keyed\n");
+    } else if (hardware.pttPort == 0) {
+        std::fprintf(stderr, "torva: transmitter key: none (no serial port is set with K)\n");
+    } else {
+        const std::string device = PttSerial(options.pttDevice).deviceFor(hardware.pttPort);
+        std::fprintf(stderr, "torva: transmitter key: DTR and RTS of %s (serial port %s)\n",
+                     device.empty() ? "no device" : device.c_str(), hex(hardware.pttPort).c_str());
+    }
+}
+
+// The picture of --send, opened and read before any output exists.
+struct Picture {
+    FaxFile file;
+    FaxFileInfo info;
+};
+
+int checkPicture(const PlatformOptions& options, Picture& picture) {
+    if (openPicture(options.sendFile, picture.file, picture.info) != 0) return -1;
+    if (audioToFile(options) && options.audio != "-" && sameFile(options.audio, options.sendFile)) {
+        std::fprintf(stderr, "torva: --audio %s is the picture file itself; name another file for the audio\n",
+                     options.audio.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -139,34 +250,84 @@ KeySource& headlessKeySource() {
     return keys;
 }
 
-int runSendMode(TorvaSession& session, const std::string& file) {
-    errno = 0;
-    const int opened = openFaxFile(file, session.pictureInfo, session.pictureFile);
-    if (opened < 0) {
-        reportOpenFailure(file, opened, errno);
-        session.currentPictureFile = opened;
+int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
+    const std::string settingsFile = findSettingsFile(options.settingsFile, programDirectory);
+    HardwareSettings hardware;
+    TransmitParameters parameters;
+    loadSettings(settingsFile, hardware, parameters);
+    std::string error;
+    if (applyParameterOverrides(options.overrides, parameters, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n", error.c_str());
+        return 2;
+    }
+    Picture picture;
+    if (!options.testSignal && checkPicture(options, picture) != 0) return 1;
+    if (checkTones(hardware, parameters, options.rate) != 0) return 1;
+    reportSettings(settingsFile, options, hardware, parameters);
+
+    KeySource& keys = headlessKeySource();
+    Platform platform;
+    if (buildPlatform(options, &keys, platform, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n", error.c_str());
         return 1;
     }
-    session.currentPictureFile = 0;
+    TextConsole console(&keys);
+    WindowStack windows(console);
+    TorvaSession session(*platform.pc, console, windows);
+    session.settingsFile = settingsFile;
+    session.sampleRate = options.rate;
+    session.hardwareSettings = hardware;
+    session.transmitParameters = parameters;
+    session.pictureFile = std::move(picture.file);
+    session.pictureInfo = picture.info;
+    session.pictureFileName = options.sendFile;
+    session.currentPictureFile = options.testSignal ? messageChooseFileFirst : 0;
+    return options.testSignal ? runTestSignalMode(session, *platform.pc, platform.audio.get())
+                              : runSendMode(session, *platform.pc, platform.audio.get());
+}
+
+int openPicture(const std::string& file, FaxFile& pictureFile, FaxFileInfo& info) {
+    errno = 0;
+    const int opened = openFaxFile(file, info, pictureFile);
+    if (opened >= 0) return 0;
+    reportOpenFailure(file, opened, errno);
+    return -1;
+}
+
+namespace {
+
+// After the transmission: the last audio goes out, then the verdict. A run
+// that was refused or whose audio failed leaves no file behind (an existing
+// one stays as it was); a whole or interrupted transmission keeps its file.
+int finishRun(TransmissionResult result, const TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
+    pc.stop();
+    const int status = reportResult(result, session, audio);
+    const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey;
+    if (audio && (!transmitted || pc.audioFailed() || !audio->error().empty())) audio->abandon();
+    return status;
+}
+
+}  // namespace
+
+int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     const FaxFileInfo& info = session.pictureInfo;
     const int linesPerMinute = session.transmitParameters.linesPerMinute;
     std::fprintf(stderr, "torva: sending %s: %u pixels, %u lines at %d lines per minute, about %ld s\n",
-                 file.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
+                 session.pictureFileName.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
                  linesPerMinute, nominalSeconds(info.lineCount, linesPerMinute));
-
     StderrMonitor monitor;
     TransmissionResult result;
     {
         CatchingInterrupt catching;
         result = runPictureTransmission(session, &monitor);
     }
-    const int status = reportResult(result, session);
-    if (status == 0 && monitor.fileStartMissing()) return 1;
-    if (status == 0) std::fprintf(stderr, "torva: %s sent\n", file.c_str());
+    const int status = finishRun(result, session, pc, audio);
+    if (status == 0 && monitor.pictureIncomplete()) return 1;
+    if (status == 0) std::fprintf(stderr, "torva: %s sent\n", session.pictureFileName.c_str());
     return status;
 }
 
-int runTestSignalMode(TorvaSession& session) {
+int runTestSignalMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: test signal: black and white alternately at 24 Hz for 60 s\n");
     StderrMonitor monitor;
     TransmissionResult result;
@@ -174,7 +335,7 @@ int runTestSignalMode(TorvaSession& session) {
         CatchingInterrupt catching;
         result = runTestTransmission(session, &monitor);
     }
-    const int status = reportResult(result, session);
+    const int status = finishRun(result, session, pc, audio);
     if (status == 0) std::fprintf(stderr, "torva: test signal sent\n");
     return status;
 }

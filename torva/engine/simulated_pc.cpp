@@ -126,9 +126,15 @@ void SimulatedPc::deliverInterrupt() {
     } while (interruptPending_ && !inService_ && !interruptsMasked_);
 }
 
+bool SimulatedPc::writeAudio(std::span<const int16_t> samples) {
+    if (audio_ && audio_->write(samples) == 0) return true;
+    if (audio_) audioFailed_.store(true, std::memory_order_release);
+    return false;
+}
+
 void SimulatedPc::flushAudio() {
     if (!audio_ || block_.empty()) return;
-    audio_->write(block_);
+    writeAudio(block_);
     block_.clear();
 }
 
@@ -157,7 +163,7 @@ void SimulatedPc::machineLoop() {
             announceProgress();
             // A device that has failed paces nothing: the wall clock takes over,
             // so that transmissions still last as long as they should.
-            if (!audio_ || audio_->write(outgoing) != 0)
+            if (!writeAudio(outgoing))
                 std::this_thread::sleep_for(std::chrono::microseconds(outgoing.size() * 1000000ull / options_.sampleRate));
             outgoing.clear();
             continue;
@@ -181,7 +187,7 @@ void SimulatedPc::machineLoop() {
             outgoing.swap(block_);
         }
         announceProgress();
-        if (audio_ && !outgoing.empty()) audio_->write(outgoing);
+        if (!outgoing.empty()) writeAudio(outgoing);
         outgoing.clear();
     }
 }
@@ -233,6 +239,7 @@ bool SimulatedPc::keyWaiting() {
         MachineLock lock(*this);
         keys = keys_;
     }
+    if (audioFailed()) return true;
     return keys && keys->keyWaiting();
 }
 

@@ -31,6 +31,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,12 @@ public:
     // finishes it. The destructor does this too.
     void stop();
 
+    // True once the audio sink has refused samples (a full disk, a closed
+    // pipe, a sound device gone). From then on a key counts as waiting, so
+    // that a transmission ends as a key would end it: the rest of the
+    // sequence runs without waits and the transmitter is released.
+    bool audioFailed() const { return audioFailed_.load(std::memory_order_acquire); }
+
     // Virtual time in input clocks; safe from any thread.
     uint64_t now() const;
     // System ticks counted by the machine's own tick handler.
@@ -152,6 +159,8 @@ private:
     void deliverInterrupt();
     uint64_t nextInterruptTime() const;
     void flushAudio();
+    // Hands samples to the sink and notes a refusal; true when taken.
+    bool writeAudio(std::span<const int16_t> samples);
     void machineLoop();
     void waitForInterrupt(uint64_t handledBefore);
     uint64_t nextBlockEnd() const;
@@ -170,6 +179,7 @@ private:
     std::atomic<uint64_t> now_{0};
     std::atomic<uint32_t> systemTicks_{0};
     std::atomic<uint64_t> interruptsHandled_{0};
+    std::atomic<bool> audioFailed_{false};
 
     // Channel 0: the count in effect, a count waiting for the next reload,
     // and the instant of the last reload.

@@ -15,3 +15,11 @@ ToneTable buildToneTable(int32_t timerClock, uint16_t whiteFrequency, uint16_t f
 // The channel 0 count of a two-tone signal of rate cycles per second: the
 // clock ticks twice per cycle, once for the black half and once for the white.
 uint16_t twoToneDivisor(int32_t timerClock, unsigned rate);
+
+// The highest speaker tone of a transmission, as the timer makes it (input
+// clock / divisor): the white tone, both as the steady carrier and as the
+// table's entry 63. Each is rounded up to whole hertz.
+unsigned highestTone(const ToneTable& table, uint16_t whiteFrequency);
+// The lowest sample rate that carries a tone of frequency hertz below its
+// Nyquist frequency (half the rate).
+unsigned rateForTone(unsigned frequency);

@@ -13,6 +13,7 @@ add_library(torva_transmission STATIC
   ${TRANSMISSION_DIR}/progress_bar.cpp
   ${TRANSMISSION_DIR}/picture_feed.cpp
   ${TRANSMISSION_DIR}/transmission.cpp
+  ${TRANSMISSION_DIR}/parameter_overrides.cpp
   ${TRANSMISSION_DIR}/headless_modes.cpp)
 target_include_directories(torva_transmission PUBLIC ${TRANSMISSION_DIR} ${TRANSMISSION_DIR}/..)
 target_link_libraries(torva_transmission
@@ -25,6 +26,7 @@ add_executable(torva_transmission_tests
   ${TRANSMISSION_DIR}/tests/transmission_keys_test.cpp
   ${TRANSMISSION_DIR}/tests/transmission_picture_test.cpp
   ${TRANSMISSION_DIR}/tests/transmission_wav_test.cpp
-  ${TRANSMISSION_DIR}/tests/transmission_thread_test.cpp)
+  ${TRANSMISSION_DIR}/tests/transmission_thread_test.cpp
+  ${TRANSMISSION_DIR}/tests/transmission_overrides_test.cpp)
 target_link_libraries(torva_transmission_tests PRIVATE torva_transmission GTest::gtest_main)
 gtest_discover_tests(torva_transmission_tests)

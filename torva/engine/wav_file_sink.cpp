@@ -11,6 +11,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "shutdown.h"
@@ -58,26 +59,51 @@ std::atomic<int> activeFd{-1};
 std::atomic<uint64_t> activeBytes{0};
 std::atomic<int64_t> activeOffset{0};
 std::atomic<unsigned> activeRate{0};
+// The temporary and the final name of the active file (null for standard
+// output); the strings belong to the sink, which detaches before they go.
+std::atomic<const char*> activeTemporary{nullptr};
+std::atomic<const char*> activeName{nullptr};
 
-// Writes the true sizes into the header and cuts a partly written last block.
-void patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
+// Writes the true sizes into the header and cuts a partly written last
+// block; false when either fails.
+bool patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
     Header h = makeHeader(rate, bytes, true);
-    ssize_t ignored = ::pwrite(fd, h.data(), h.size(), offset);
-    (void)ignored;
-    ignored = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes));
-    (void)ignored;
+    const bool patched = ::pwrite(fd, h.data(), h.size(), offset) == static_cast<ssize_t>(h.size());
+    const bool cut = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes)) == 0;
+    return patched && cut;
 }
 
 void completeActiveWav() {
     int fd = activeFd.exchange(-1);
-    if (fd >= 0) patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
+    if (fd < 0) return;
+    patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
+    const char* temporary = activeTemporary.exchange(nullptr);
+    const char* name = activeName.exchange(nullptr);
+    if (temporary && name) ::rename(temporary, name);
+}
+
+// A name for the file being written, in the folder of its final name (so
+// that the rename stays on one file system), hidden, and not yet taken.
+int createTemporary(const std::string& path, std::string& temporaryPath) {
+    const std::filesystem::path final(path);
+    const std::filesystem::path folder = final.has_parent_path() ? final.parent_path() : ".";
+    std::string pattern = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // mkostemp makes the file private; a WAV gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    temporaryPath = std::move(pattern);
+    return fd;
 }
 
 }  // namespace
 
 std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
     const bool toStdout = path == "-";
-    int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string temporaryPath;
+    int fd = toStdout ? STDOUT_FILENO : createTemporary(path, temporaryPath);
     if (fd < 0) {
         error = "cannot create the audio file " + path + ": " + std::strerror(errno);
         return nullptr;
@@ -91,25 +117,31 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
     Header h = makeHeader(sampleRate, 0, false);
     if (!writeAll(fd, h)) {
         error = "cannot write the audio file " + name + ": " + std::strerror(errno);
-        if (!toStdout) ::close(fd);
+        if (!toStdout) {
+            ::close(fd);
+            ::unlink(temporaryPath.c_str());
+        }
         return nullptr;
     }
-    auto sink = std::unique_ptr<WavFileSink>(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
+    auto sink = std::unique_ptr<WavFileSink>(
+        new WavFileSink(fd, std::move(temporaryPath), name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
+        activeTemporary = toStdout ? nullptr : sink->temporaryPath_.c_str();
+        activeName = toStdout ? nullptr : sink->name_.c_str();
         activeFd = fd;
     }
     return sink;
 }
 
-WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable,
+WavFileSink::WavFileSink(int fd, std::string temporaryPath, std::string name, unsigned sampleRate, bool seekable,
                          int64_t headerOffset)
     : fd_(fd),
-      ownsFd_(ownsFd),
+      temporaryPath_(std::move(temporaryPath)),
       name_(std::move(name)),
       sampleRate_(sampleRate),
       seekable_(seekable),
@@ -133,11 +165,33 @@ int WavFileSink::write(std::span<const int16_t> samples) {
     return 0;
 }
 
+void WavFileSink::detachFromCleanup() {
+    if (activeFd.load() != fd_) return;
+    activeFd = -1;
+    activeTemporary = nullptr;
+    activeName = nullptr;
+}
+
 void WavFileSink::finish() {
     if (finished_) return;
     finished_ = true;
-    if (activeFd.load() == fd_) activeFd = -1;
-    if (seekable_) patchHeader(fd_, headerOffset_, sampleRate_, written_);
-    if (ownsFd_ && ::close(fd_) != 0 && error_.empty())
+    detachFromCleanup();
+    if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_) && error_.empty())
         error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (temporaryPath_.empty()) return;  // standard output stays open
+    if (::close(fd_) != 0 && error_.empty())
+        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (error_.empty() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0)
+        error_ = "cannot name the audio file " + name_ + ": " + std::strerror(errno);
+    // A file that could not be written in full is no transmission: it goes.
+    if (!error_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+void WavFileSink::abandon() {
+    if (finished_) return;
+    finished_ = true;
+    detachFromCleanup();
+    if (temporaryPath_.empty()) return;
+    ::close(fd_);
+    ::unlink(temporaryPath_.c_str());
 }

@@ -1,10 +1,14 @@
 // WavFileSink: the rendered audio as a WAV file (16-bit PCM, mono), or as a
 // WAV stream on standard output for "-".
 //
-// The header is written first with the sizes unknown and completed by
-// finish(). If the program ends by a signal the cleanup path completes it
-// (pwrite on the file descriptor, async-signal-safe), so an interrupted
-// transmission still leaves a valid file. Standard output that is a pipe
+// A file is written under a temporary name beside it (".NAME.XXXXXX") and
+// renamed to its name by finish() once it is complete, so that a run that
+// fails or is refused leaves an existing file of that name as it was:
+// abandon(), and a finish() after a failed write, remove the temporary file
+// instead. The header is written first with the sizes unknown and completed
+// by finish(). If the program ends by a signal the cleanup path completes it
+// and renames it (pwrite and rename, async-signal-safe), so an interrupted
+// transmission still leaves a valid file under its name. Standard output that is a pipe
 // cannot be patched: its sizes stay 0xFFFFFFFF, which players read as "until
 // the end of the stream"; standard output redirected to a regular file is
 // patched like a file.
@@ -28,17 +32,20 @@ public:
 
     int write(std::span<const int16_t> samples) override;
     void finish() override;
+    void abandon() override;
     std::string error() const override { return error_; }
 
     static constexpr uint32_t headerSize = 44;
     static constexpr uint32_t unknownSize = 0xFFFFFFFF;
 
 private:
-    WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable, int64_t headerOffset);
+    WavFileSink(int fd, std::string temporaryPath, std::string name, unsigned sampleRate, bool seekable,
+                int64_t headerOffset);
+    void detachFromCleanup();
 
     int fd_;
-    bool ownsFd_;
-    std::string name_;
+    std::string temporaryPath_;  // empty for standard output
+    std::string name_;           // the final path, or "standard output"
     std::string error_;
     bool finished_ = false;
     unsigned sampleRate_;

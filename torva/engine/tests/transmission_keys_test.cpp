@@ -186,7 +186,7 @@ TEST_F(KeyTest, CtrlCEndsAHeadlessTransmissionWithTheTransmitterReleased) {
     const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;
     CtrlCAt ctrlC(pc, at);
     pc.setKeySource(&ctrlC);
-    EXPECT_EQ(runSendMode(session, path("bars.001")), 1);
+    EXPECT_EQ(runSendMode(session, pc, nullptr), 1);
     EXPECT_TRUE(interruptRequested());
     EXPECT_EQ(releaseTime(), expected.aptStartFirstTick + 101 * expected.aptStartCount);
     EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());

@@ -156,7 +156,8 @@ TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
 TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
     writeVersion33(path("ok.001"), 30, 5, true, [](int line, int x) { return uint8_t(line * 7 + x); });
     pc.setKeySource(&headlessKeySource());
-    EXPECT_EQ(runSendMode(session, path("ok.001")), 0);
+    choosePicture(path("ok.001"));
+    EXPECT_EQ(runSendMode(session, pc, nullptr), 0);
     const std::vector<OutputWrite> ptt = writesOf(OutputKind::modemControl);
     ASSERT_EQ(ptt.size(), 2u);
     EXPECT_EQ(ptt.back().value, 0);
@@ -165,13 +166,13 @@ TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
 
 TEST_F(TransmissionTest, HeadlessSendRefusesAFileItCannotUse) {
     pc.setKeySource(&headlessKeySource());
-    EXPECT_EQ(runSendMode(session, path("missing.001")), 1);
+    EXPECT_EQ(openPicture(path("missing.001"), session.pictureFile, session.pictureInfo), -1);
     writeVersion25(path("bad.fax"), 40, {});
     FILE* out = std::fopen(path("bad.fax").c_str(), "r+b");
     ASSERT_NE(out, nullptr);
     std::fputc('X', out);  // the magic no longer matches
     std::fclose(out);
-    EXPECT_EQ(runSendMode(session, path("bad.fax")), 1);
+    EXPECT_EQ(openPicture(path("bad.fax"), session.pictureFile, session.pictureInfo), -1);
     EXPECT_TRUE(pc.writes().empty());
 }
 
