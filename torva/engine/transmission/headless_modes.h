@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "console/key_source.h"
+#include "key_source.h"
 #include "platform_options.h"
 #include "torva_session.h"
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/settings.h"
-#include "console/settings_location.h"
-#include "console/text_console.h"
-#include "console/text_windows.h"
+#include "settings.h"
+#include "settings_location.h"
+#include "text_console.h"
+#include "text_windows.h"
 #include "fax_header.h"
 #include "parameter_overrides.h"
 #include "shutdown.h"

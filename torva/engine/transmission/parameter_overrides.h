@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/settings.h"
+#include "settings.h"
 #include "platform_options.h"
 
 // The standard weather-fax modes: IOC 576 and IOC 288 differ only in the
