@@ -62,7 +62,7 @@ const char* messageText(int code) {
 // in place on a terminal and in steps of a tenth elsewhere.
 class StderrMonitor final : public TransmissionMonitor {
 public:
-    StderrMonitor() : terminal_(isatty(STDERR_FILENO) == 1) {}
+    explicit StderrMonitor(int lineCount = 0) : terminal_(isatty(STDERR_FILENO) == 1), lineCount_(lineCount) {}
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
@@ -88,7 +88,9 @@ public:
     void pictureEndedEarly() override {
         endProgressLine();
         pictureEndedEarly_ = true;
-        std::fprintf(stderr, "torva: the picture ended early, after line %d of %d: a line record is damaged or missing\n",
+        std::fprintf(stderr,
+                     "torva: the picture is damaged: a line record is cut short, too long or missing; "
+                     "%d of its %d lines went out\n",
                      lines_, lineCount_);
     }
     void lineHandedOver(int line, int lineCount) override {
@@ -120,7 +122,8 @@ private:
     bool fileStartMissing_ = false;
     bool pictureEndedEarly_ = false;
     bool aptStopBegun_ = false;
-    int lines_ = 0, lineCount_ = 0;
+    int lineCount_;
+    int lines_ = 0;
     TransmissionStage lastStage_ = TransmissionStage::released;
 };
 
@@ -315,7 +318,7 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: sending %s: %u pixels, %u lines at %d lines per minute, about %ld s\n",
                  session.pictureFileName.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
                  linesPerMinute, nominalSeconds(info.lineCount, linesPerMinute));
-    StderrMonitor monitor;
+    StderrMonitor monitor(info.lineCount);
     TransmissionResult result;
     {
         CatchingInterrupt catching;
