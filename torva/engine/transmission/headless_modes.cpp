@@ -197,12 +197,6 @@ int checkTones(const HardwareSettings& hardware, const TransmitParameters& param
     return -1;
 }
 
-std::string hex(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 // The settings in effect and the key line, before anything goes out.
 void reportSettings(const std::string& settingsFile, const PlatformOptions& options,
                     const HardwareSettings& hardware, const TransmitParameters& p) {
@@ -214,8 +208,8 @@ void reportSettings(const std::string& settingsFile, const PlatformOptions& opti
                  int{p.whiteFrequency} - int{p.frequencySwing}, unsigned{p.frequencySwing},
                  long{hardware.timerClock});
     if (hardware.modemPort != 0)
-        std::fprintf(stderr, "torva: signal: D/A modem levels on printer port %s, %u Hz\n",
-                     hex(hardware.modemPort).c_str(), options.rate);
+        std::fprintf(stderr, "torva: signal: D/A modem levels on printer port 0x%X, %u Hz\n",
+                     unsigned{hardware.modemPort}, options.rate);
     else
         std::fprintf(stderr, "torva: signal: speaker tone as a %s at %u Hz\n",
                      options.waveform == Waveform::sine ? "sine" : "square wave", options.rate);
@@ -225,8 +219,8 @@ void reportSettings(const std::string& settingsFile, const PlatformOptions& opti
         std::fprintf(stderr, "torva: transmitter key: none (no serial port is set with K)\n");
     } else {
         const std::string device = PttSerial(options.pttDevice).deviceFor(hardware.pttPort);
-        std::fprintf(stderr, "torva: transmitter key: DTR and RTS of %s (serial port %s)\n",
-                     device.empty() ? "no device" : device.c_str(), hex(hardware.pttPort).c_str());
+        std::fprintf(stderr, "torva: transmitter key: DTR and RTS of %s (serial port 0x%X)\n",
+                     device.empty() ? "no device" : device.c_str(), unsigned{hardware.pttPort});
     }
 }
 
