@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "settings.h"
 #include "settings_location.h"
@@ -200,10 +202,13 @@ int checkTones(const HardwareSettings& hardware, const TransmitParameters& param
 // The settings in effect and the key line, before anything goes out.
 void reportSettings(const std::string& settingsFile, const PlatformOptions& options,
                     const HardwareSettings& hardware, const TransmitParameters& p) {
+    std::error_code ignored;
+    const bool fromFile = std::filesystem::is_regular_file(settingsFile, ignored);
     std::fprintf(stderr,
-                 "torva: settings (%s%s): APT start %u Hz, APT stop %u Hz, %u lines per minute, white %u Hz, "
+                 "torva: settings (%s%s%s): APT start %u Hz, APT stop %u Hz, %u lines per minute, white %u Hz, "
                  "black %d Hz (swing %u Hz), timer clock %ld Hz\n",
-                 settingsFile.c_str(), options.overrides.any() ? " and the command line" : "", unsigned{p.aptStart},
+                 fromFile ? "" : "defaults, no ", settingsFile.c_str(),
+                 options.overrides.any() ? " and the command line" : "", unsigned{p.aptStart},
                  unsigned{p.aptStop}, unsigned{p.linesPerMinute}, unsigned{p.whiteFrequency},
                  int{p.whiteFrequency} - int{p.frequencySwing}, unsigned{p.frequencySwing},
                  long{hardware.timerClock});
@@ -267,6 +272,18 @@ int runHeadless(const PlatformOptions& options, const std::string& programDirect
     if (buildPlatform(options, &keys, platform, error) != 0) {
         std::fprintf(stderr, "torva: %s\n", error.c_str());
         return 1;
+    }
+    // On the air the key line of the settings must work before anything is
+    // sent: a transmission whose transmitter was never keyed is no success.
+    if (platform.ptt && hardware.pttPort != 0) {
+        platform.ptt->setReporter([](const std::string&) {});  // told here instead
+        const int opened = platform.ptt->open(hardware.pttPort);
+        platform.ptt->setReporter({});
+        if (opened != 0) {
+            std::fprintf(stderr, "torva: %s\n", platform.ptt->takeError().c_str());
+            platform.audio->abandon();
+            return 1;
+        }
     }
     TextConsole console(&keys);
     WindowStack windows(console);

@@ -104,6 +104,17 @@ TEST_F(HeadlessTest, rendering_to_a_file_or_a_stream_never_keys_the_transmitter)
     EXPECT_EQ(torva("--test-signal --audio new.wav --ptt /nonexistent/ttyUSB5"), 1);
     EXPECT_NE(log.find("/nonexistent/ttyUSB5"), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(directory / "new.wav"));
+
+    // On the air the key line of the settings must work before anything goes
+    // out: port 0x300 has no serial device.
+    std::string settings = settingsWithPtt();
+    settings[6] = 0x00;
+    settings[7] = 0x03;
+    writeText(directory / "TORVA.CFG", settings);
+    EXPECT_EQ(torva("--test-signal --realtime --audio new.wav"), 1);
+    EXPECT_NE(log.find("no serial device stands for port 0x300"), std::string::npos) << log;
+    EXPECT_EQ(log.find("transmitter keyed"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(directory / "new.wav"));
 }
 
 TEST_F(HeadlessTest, refused_runs_leave_an_existing_wav_as_it_was) {
