@@ -185,13 +185,11 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// The white tone must lie below half the sample rate on the speaker path;
-// the D/A modem's levels are no tone.
+// The white tone must lie below half the sample rate (the transmission
+// refuses it too, in its box; here it is said before any output exists).
 int checkTones(const HardwareSettings& hardware, const TransmitParameters& parameters, unsigned rate) {
-    if (hardware.modemPort != 0) return 0;
-    const ToneTable tones = buildToneTable(hardware.timerClock, parameters.whiteFrequency, parameters.frequencySwing);
-    const unsigned highest = highestTone(tones, parameters.whiteFrequency);
-    if (rateForTone(highest) <= rate) return 0;
+    const unsigned highest = highestTone(hardware, parameters);
+    if (highest == 0 || rateForTone(highest) <= rate) return 0;
     std::fprintf(stderr,
                  "torva: the highest tone, white at %u Hz, is not below %u Hz, half the sample rate of %u Hz, "
                  "and would go out aliased; it needs --rate %u or more (or a lower --white)\n",

@@ -32,9 +32,13 @@ uint16_t twoToneDivisor(int32_t timerClock, unsigned rate) {
     return static_cast<uint16_t>(timerClock / (2 * r));
 }
 
-unsigned highestTone(const ToneTable& table, uint16_t whiteFrequency) {
+unsigned highestTone(const HardwareSettings& hardware, const TransmitParameters& parameters) {
+    if (hardware.modemPort != 0) return 0;
+    const ToneTable table =
+        buildToneTable(hardware.timerClock, parameters.whiteFrequency, parameters.frequencySwing);
     uint32_t smallest = table[63] == 0 ? 65536u : table[63];
-    if (whiteFrequency > 18) smallest = std::min(smallest, kSteadyToneClock / whiteFrequency);
+    const unsigned white = parameters.whiteFrequency;
+    if (white > 18) smallest = std::min(smallest, kSteadyToneClock / white);
     smallest = std::max<uint32_t>(smallest, 1);
     return (kInputClock + smallest - 1) / smallest;
 }

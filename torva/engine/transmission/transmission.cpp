@@ -77,11 +77,8 @@ constexpr const char* kToneTooHighText = "Weißfrequenz für diese Abtastrate zu
 // True when the speaker path would make a tone at or above half the sample
 // rate, which would go out aliased.
 bool toneAboveNyquist(const TorvaSession& session) {
-    if (session.sampleRate == 0 || session.hardwareSettings.modemPort != 0) return false;
-    const TransmitParameters& parameters = session.transmitParameters;
-    const ToneTable tones =
-        buildToneTable(session.hardwareSettings.timerClock, parameters.whiteFrequency, parameters.frequencySwing);
-    return rateForTone(highestTone(tones, parameters.whiteFrequency)) > session.sampleRate;
+    const unsigned highest = highestTone(session.hardwareSettings, session.transmitParameters);
+    return session.sampleRate != 0 && highest != 0 && rateForTone(highest) > session.sampleRate;
 }
 
 void drawEmptyBar(TextConsole& console) {

@@ -209,7 +209,7 @@ TEST_F(TransmissionTest, AToneTheSampleRateCannotCarryIsRefusedBeforeKeying) {
     EXPECT_EQ(runTestTransmission(session, nullptr), TransmissionResult::toneAboveNyquist);
     EXPECT_TRUE(pc.writes().empty());  // not keyed, no tone
     EXPECT_EQ(windows.depth(), 0u);
-    EXPECT_EQ(highestTone(buildToneTable(1193182, 5000, 600), 5000), 5014u);  // 1193182 / 238, rounded up
+    EXPECT_EQ(highestTone(session.hardwareSettings, session.transmitParameters), 5014u);  // 1193182 / 238, rounded up
     EXPECT_EQ(rateForTone(5014), 10029u);
     session.sampleRate = 10029;
     session.transmitParameters.linesPerMinute = 240;
