@@ -47,6 +47,13 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     terminal.stop();
     // With the audio on standard output the farewell must not land in the sound.
     std::fputs(kGoodbyeLine, options.audio == "-" ? stderr : stdout);
+    // The audio is completed now (a WAV gets its name), and a failure of it
+    // is the program's result.
+    platform.pc->stop();
+    if (const std::string failure = platform.audio->error(); !failure.empty()) {
+        std::fprintf(stderr, "torva: %s\n", failure.c_str());
+        return 1;
+    }
     std::fflush(nullptr);
     return 0;
 }
