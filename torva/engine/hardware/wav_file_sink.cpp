@@ -98,12 +98,21 @@ int createTemporary(const std::string& path, std::string& temporaryPath) {
     return fd;
 }
 
+// A named pipe or a device (a player reading a FIFO, say) is written as a
+// stream; only a regular file, or a name not yet taken, gets a temporary file.
+bool isStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
     const bool toStdout = path == "-";
     std::string temporaryPath;
-    int fd = toStdout ? STDOUT_FILENO : createTemporary(path, temporaryPath);
+    int fd = toStdout           ? STDOUT_FILENO
+             : isStream(path) ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                              : createTemporary(path, temporaryPath);
     if (fd < 0) {
         error = "cannot create the audio file " + path + ": " + std::strerror(errno);
         return nullptr;
@@ -117,30 +126,29 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
     Header h = makeHeader(sampleRate, 0, false);
     if (!writeAll(fd, h)) {
         error = "cannot write the audio file " + name + ": " + std::strerror(errno);
-        if (!toStdout) {
-            ::close(fd);
-            ::unlink(temporaryPath.c_str());
-        }
+        if (!toStdout) ::close(fd);
+        if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
         return nullptr;
     }
     auto sink = std::unique_ptr<WavFileSink>(
-        new WavFileSink(fd, std::move(temporaryPath), name, sampleRate, seekable, offset));
+        new WavFileSink(fd, !toStdout, std::move(temporaryPath), name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
-        activeTemporary = toStdout ? nullptr : sink->temporaryPath_.c_str();
-        activeName = toStdout ? nullptr : sink->name_.c_str();
+        activeTemporary = sink->temporaryPath_.empty() ? nullptr : sink->temporaryPath_.c_str();
+        activeName = sink->temporaryPath_.empty() ? nullptr : sink->name_.c_str();
         activeFd = fd;
     }
     return sink;
 }
 
-WavFileSink::WavFileSink(int fd, std::string temporaryPath, std::string name, unsigned sampleRate, bool seekable,
-                         int64_t headerOffset)
+WavFileSink::WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+                         bool seekable, int64_t headerOffset)
     : fd_(fd),
+      ownsFd_(ownsFd),
       temporaryPath_(std::move(temporaryPath)),
       name_(std::move(name)),
       sampleRate_(sampleRate),
@@ -178,9 +186,10 @@ void WavFileSink::finish() {
     detachFromCleanup();
     if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_) && error_.empty())
         error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
-    if (temporaryPath_.empty()) return;  // standard output stays open
+    if (!ownsFd_) return;  // standard output stays open
     if (::close(fd_) != 0 && error_.empty())
         error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (temporaryPath_.empty()) return;  // a stream has no name to give
     if (error_.empty() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0)
         error_ = "cannot name the audio file " + name_ + ": " + std::strerror(errno);
     // A file that could not be written in full is no transmission: it goes.
@@ -191,7 +200,6 @@ void WavFileSink::abandon() {
     if (finished_) return;
     finished_ = true;
     detachFromCleanup();
-    if (temporaryPath_.empty()) return;
-    ::close(fd_);
-    ::unlink(temporaryPath_.c_str());
+    if (ownsFd_) ::close(fd_);
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
 }

@@ -1,7 +1,8 @@
 // WavFileSink: the rendered audio as a WAV file (16-bit PCM, mono), or as a
 // WAV stream on standard output for "-".
 //
-// A file is written under a temporary name beside it (".NAME.XXXXXX") and
+// A named pipe or a device of that name is written as a stream. A file is
+// written under a temporary name beside it (".NAME.XXXXXX") and
 // renamed to its name by finish() once it is complete, so that a run that
 // fails or is refused leaves an existing file of that name as it was:
 // abandon(), and a finish() after a failed write, remove the temporary file
@@ -39,12 +40,13 @@ public:
     static constexpr uint32_t unknownSize = 0xFFFFFFFF;
 
 private:
-    WavFileSink(int fd, std::string temporaryPath, std::string name, unsigned sampleRate, bool seekable,
-                int64_t headerOffset);
+    WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+                bool seekable, int64_t headerOffset);
     void detachFromCleanup();
 
     int fd_;
-    std::string temporaryPath_;  // empty for standard output
+    bool ownsFd_;                // false for standard output
+    std::string temporaryPath_;  // empty for standard output and for a named pipe or device
     std::string name_;           // the final path, or "standard output"
     std::string error_;
     bool finished_ = false;
