@@ -27,7 +27,7 @@ struct ParameterOption {
     unsigned low, high;  // the ranges of the P dialog; --black only as a number here
     const char* what;
 };
-constexpr ParameterOption parameterOptions[] = {
+constexpr ParameterOption kParameterOptions[] = {
     {"--apt-start", &ParameterOverrides::aptStart, 20, 700, "the APT start tone"},
     {"--apt-stop", &ParameterOverrides::aptStop, 20, 700, "the APT stop tone"},
     {"--lpm", &ParameterOverrides::linesPerMinute, 30, 480, "the line rate"},
@@ -37,7 +37,7 @@ constexpr ParameterOption parameterOptions[] = {
 };
 
 const ParameterOption* findParameterOption(std::string_view name) {
-    for (const ParameterOption& option : parameterOptions)
+    for (const ParameterOption& option : kParameterOptions)
         if (option.name == name) return &option;
     return nullptr;
 }
