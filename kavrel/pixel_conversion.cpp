@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <span>
 
 #include "line_record.h"
@@ -73,11 +74,13 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
     }
 }
 
-void computeLineScale(ConversionState& state) {
-    const long double width = state.width;
-    const long double height = state.height;
+void computeLineScale(ConversionState& state) { computeLineScale(state, state.width, state.height); }
+
+void computeLineScale(ConversionState& state, uint16_t faxWidth, uint16_t faxHeight) {
+    const long double width = faxWidth;
+    const long double height = faxHeight;
     if (state.requestedModul == 0) {
-        state.plannedLineCount = state.height;
+        state.plannedLineCount = faxHeight;
         state.lineScale = 1.0f;
     } else {
         state.lineScale = static_cast<float>(state.requestedModul / (width * kModulFactor));
@@ -105,23 +108,67 @@ int64_t countFinalLines(const ConversionState& state) {
     return lines;
 }
 
-void encodeRow(ConversionState& state) {
-    const int top = topPlane(state);
-    const size_t width = state.width;
-    std::span<const uint8_t> row(state.rowBuffer.data(), width);
-    // Pictures with flat areas repeat rows: the planes already hold them.
-    if (state.planesHoldEncodedRow && std::equal(row.begin(), row.end(), state.encodedRow.begin())) return;
+namespace {
+// Pictures with flat areas repeat rows: when row equals the one the planes
+// hold, they already hold its codes. Otherwise the row is kept as the one
+// they are about to hold.
+bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
+    if (state.planesHoldEncodedRow && std::equal(row.begin(), row.end(), state.encodedRow.begin())) return true;
     std::copy(row.begin(), row.end(), state.encodedRow.begin());
     state.planesHoldEncodedRow = true;
-    std::span<uint8_t> levels(state.levelRow.data(), width);
+    return false;
+}
+
+// Encodes every plane of channel from the levels of the row.
+void encodeLevels(ConversionState& state, int channel) {
+    std::span<const uint8_t> levels(state.levelRow.data(), state.width);
+    ChannelPlanes& planes = state.planes[channel];
+    for (int plane = topPlane(state); plane >= 0; --plane)
+        planes.codeLength[plane] = static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+}
+
+// The grey level of a colour, remembered by colour: the extended-precision
+// formula costs more than the rest of a pixel's way, and a photo repeats its
+// colours often. Entries hold level + 1, 0 where not yet known.
+uint8_t rememberedGreyLevel(ConversionState& state, uint8_t red, uint8_t green, uint8_t blue) {
+    if (!state.greyMemo) state.greyMemo.reset(static_cast<uint8_t*>(std::calloc(size_t{1} << 24, 1)));
+    if (!state.greyMemo) return greyLevel(red, green, blue, state.sixtyFourGreys);
+    uint8_t& known = state.greyMemo.get()[static_cast<size_t>(red) << 16 | static_cast<size_t>(green) << 8 | blue];
+    if (known == 0) known = static_cast<uint8_t>(greyLevel(red, green, blue, state.sixtyFourGreys) + 1);
+    return static_cast<uint8_t>(known - 1);
+}
+}  // namespace
+
+void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = indices.first(width);
+    if (planesHold(state, row)) return;
+    uint8_t* levels = state.levelRow.data();
     for (int channel : channelsInUse(state)) {
         // One table lookup per pixel and channel; every plane reads the levels.
         const auto& table = tableOf(state, channel);
         for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
-        ChannelPlanes& planes = state.planes[channel];
-        for (int plane = top; plane >= 0; --plane)
-            planes.codeLength[plane] =
-                static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+        encodeLevels(state, channel);
+    }
+}
+
+void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = rgb.first(3 * width);
+    if (planesHold(state, row)) return;
+    uint8_t* levels = state.levelRow.data();
+    // The levels fillColourEntry gives a colour: the component shifted when
+    // splitting, the grey formula otherwise.
+    const int shift = state.sixtyFourGreys ? 2 : 4;
+    for (int channel : channelsInUse(state)) {
+        if (channel == 0) {
+            for (size_t x = 0; x < width; ++x)
+                levels[x] = rememberedGreyLevel(state, row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        } else {
+            const size_t component = static_cast<size_t>(channel - 1);
+            for (size_t x = 0; x < width; ++x) levels[x] = static_cast<uint8_t>(row[3 * x + component] >> shift);
+        }
+        encodeLevels(state, channel);
     }
 }
 
