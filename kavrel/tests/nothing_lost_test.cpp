@@ -140,14 +140,16 @@ TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all
         ::close(output[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
+        // The signal may also come after the files took their names, even
+        // after the end of the run: then they are whole.
         const std::vector<std::string> left = allFiles();
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        if (left.size() == 1) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
             EXPECT_EQ(left, std::vector<std::string>{"pic.gif"});
         } else {
-            // The conversion was quicker than the signal: then it is whole.
             EXPECT_EQ(left, (std::vector<std::string>{"pic.b01", "pic.g01", "pic.gif", "pic.r01"}));
-            EXPECT_EQ(readFaxPicture("pic.g01").lines.size(), 1600u);
+            for (const char* name : {"pic.r01", "pic.g01", "pic.b01"})
+                EXPECT_EQ(readFaxPicture(name).lines.size(), 1600u) << name;
         }
         for (const std::string& name : left)
             if (name != "pic.gif") std::filesystem::remove(name);
