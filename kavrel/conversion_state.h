@@ -10,8 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -123,12 +121,6 @@ struct ConversionState {
     // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;
     bool planesHoldEncodedRow = false;
-    // Grey levels of the colours met so far in a picture without colour map,
-    // by 24-bit colour; reserved when the first such row is encoded.
-    struct FreeMemory {
-        void operator()(uint8_t* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<uint8_t, FreeMemory> greyMemo;
 
     // Where the progress lines and reports go (standard output in the program).
     std::FILE* messages = stdout;

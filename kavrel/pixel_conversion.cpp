@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <span>
 
 #include "line_record.h"
@@ -55,6 +54,41 @@ uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels
                                  static_cast<long double>(blue) * kBlueWeight;
     const long double level = sixtyFourLevels ? (weighted + 2.0L) / kDivisor64 : (weighted + 8.0L) / 17.0L;
     return static_cast<uint8_t>(std::trunc(level));
+}
+
+uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels) {
+    // The weighted sum is a multiple of 1/100 away from the rounding of the
+    // constants, which moves it by less than 1e-14: unless the exact level
+    // is a whole number, it lies at least 1/1700 (1/405 with 64 levels)
+    // from one, and cutting the exact fraction gives what the
+    // extended-precision formula gives. Whole numbers are where that
+    // rounding decides (the greys 17k - 8 fall one level lower), so there
+    // the formula itself is evaluated.
+    const unsigned hundredths = 30u * red + 59u * green + 11u * blue;
+    const unsigned numerator = hundredths + (sixtyFourLevels ? 200u : 800u);
+    const unsigned divisor = sixtyFourLevels ? 405u : 1700u;
+    if (numerator % divisor == 0) return greyLevel(red, green, blue, sixtyFourLevels);
+    return static_cast<uint8_t>(numerator / divisor);
+}
+
+namespace {
+// The levels of a row for one grey depth; fixed constants let the compiler
+// turn the division into a multiplication.
+template <unsigned addend, unsigned divisor>
+void greyLevelsOfRow(const uint8_t* rgb, uint8_t* levels, size_t count, bool sixtyFourLevels) {
+    for (size_t x = 0; x < count; ++x, rgb += 3) {
+        const unsigned numerator = 30u * rgb[0] + 59u * rgb[1] + 11u * rgb[2] + addend;
+        const unsigned level = numerator / divisor;
+        // A pixel on a level boundary (rare) once more through the formula.
+        levels[x] = numerator != level * divisor ? static_cast<uint8_t>(level)
+                                                 : greyLevel(rgb[0], rgb[1], rgb[2], sixtyFourLevels);
+    }
+}
+}  // namespace
+
+void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels) {
+    if (sixtyFourLevels) greyLevelsOfRow<200, 405>(rgb.data(), levels.data(), levels.size(), true);
+    else greyLevelsOfRow<800, 1700>(rgb.data(), levels.data(), levels.size(), false);
 }
 
 void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -127,16 +161,6 @@ void encodeLevels(ConversionState& state, int channel) {
         planes.codeLength[plane] = static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
 }
 
-// The grey level of a colour, remembered by colour: the extended-precision
-// formula costs more than the rest of a pixel's way, and a photo repeats its
-// colours often. Entries hold level + 1, 0 where not yet known.
-uint8_t rememberedGreyLevel(ConversionState& state, uint8_t red, uint8_t green, uint8_t blue) {
-    if (!state.greyMemo) state.greyMemo.reset(static_cast<uint8_t*>(std::calloc(size_t{1} << 24, 1)));
-    if (!state.greyMemo) return greyLevel(red, green, blue, state.sixtyFourGreys);
-    uint8_t& known = state.greyMemo.get()[static_cast<size_t>(red) << 16 | static_cast<size_t>(green) << 8 | blue];
-    if (known == 0) known = static_cast<uint8_t>(greyLevel(red, green, blue, state.sixtyFourGreys) + 1);
-    return static_cast<uint8_t>(known - 1);
-}
 }  // namespace
 
 void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
@@ -162,8 +186,7 @@ void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
     const int shift = state.sixtyFourGreys ? 2 : 4;
     for (int channel : channelsInUse(state)) {
         if (channel == 0) {
-            for (size_t x = 0; x < width; ++x)
-                levels[x] = rememberedGreyLevel(state, row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            greyLevelsOfPixels(row, state.sixtyFourGreys, {levels, width});
         } else {
             const size_t component = static_cast<size_t>(channel - 1);
             for (size_t x = 0; x < width; ++x) levels[x] = static_cast<uint8_t>(row[3 * x + component] >> shift);
