@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ending_signals.h"
+
 namespace {
 
 // The temporary names the handler removes. A handler can only reach plain
@@ -22,9 +24,7 @@ constexpr size_t kSlots = 32;
 std::array<std::atomic<char*>, kSlots> gPending{};
 int gInUse = 0;
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, kEndingSignals.size()> gPrevious{};
-std::array<bool, kEndingSignals.size()> gHandled{};
+EndingHandlers gHandlers;
 
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
@@ -34,29 +34,9 @@ void onEndingSignal(int signal) {
     // the default action that ends the program. The signal stays blocked
     // until this handler returns.
     for (size_t i = 0; i < kEndingSignals.size(); ++i)
-        if (kEndingSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
+        if (kEndingSignals[i] == signal) ::sigaction(signal, &gHandlers.previous[i], nullptr);
     ::raise(signal);
     errno = savedErrno;
-}
-
-void installHandlers() {
-    for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-        struct sigaction previous {};
-        ::sigaction(kEndingSignals[i], nullptr, &previous);
-        // A signal the program was started to ignore stays ignored.
-        gHandled[i] = previous.sa_handler != SIG_IGN;
-        if (!gHandled[i]) continue;
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        ::sigemptyset(&action.sa_mask);
-        for (int other : kEndingSignals) ::sigaddset(&action.sa_mask, other);
-        ::sigaction(kEndingSignals[i], &action, &gPrevious[i]);
-    }
-}
-
-void removeHandlers() {
-    for (size_t i = 0; i < kEndingSignals.size(); ++i)
-        if (gHandled[i]) ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
 }
 
 int registerName(const std::string& name) {
@@ -64,7 +44,7 @@ int registerName(const std::string& name) {
         if (gPending[i].load() != nullptr) continue;
         char* copy = ::strdup(name.c_str());
         if (!copy) return -1;
-        if (gInUse++ == 0) installHandlers();
+        if (gInUse++ == 0) installEndingHandlers(gHandlers, onEndingSignal, 0);
         gPending[i].store(copy);
         return static_cast<int>(i);
     }
@@ -75,7 +55,7 @@ void unregisterName(int slot) {
     if (slot < 0) return;
     char* name = gPending[static_cast<size_t>(slot)].exchange(nullptr);
     std::free(name);
-    if (--gInUse == 0) removeHandlers();
+    if (--gInUse == 0) removeEndingHandlers(gHandlers);
 }
 
 std::string folderOf(const std::string& path) {

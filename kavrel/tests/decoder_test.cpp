@@ -251,14 +251,20 @@ int decodeInto(const std::vector<uint8_t>& gif, CollectedRows& sink) {
     return result;
 }
 
-class DecoderRows : public ScratchFolderTest {};
+class DecoderRows : public ScratchFolderTest {
+protected:
+    static TestPicture picture(uint32_t seed) {
+        TestPicture p;
+        p.width = 16;
+        p.height = 16;
+        p.palette = greyPalette16();
+        p.pixels = patternPixels(16, 16, 16, seed);
+        return p;
+    }
+};
 
 TEST_F(DecoderRows, hands_out_interlaced_rows_in_pass_order_with_each_pass_begun) {
-    TestPicture picture;
-    picture.width = 16;
-    picture.height = 16;
-    picture.palette = greyPalette16();
-    picture.pixels = patternPixels(16, 16, 16, 4);
+    TestPicture picture = DecoderRows::picture(4);
     picture.interlaced = true;
     ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture));
     CollectedRows sink;
@@ -270,11 +276,7 @@ TEST_F(DecoderRows, hands_out_interlaced_rows_in_pass_order_with_each_pass_begun
 }
 
 TEST_F(DecoderRows, ends_with_the_result_codes_of_the_data) {
-    TestPicture picture;
-    picture.width = 16;
-    picture.height = 16;
-    picture.palette = greyPalette16();
-    picture.pixels = patternPixels(16, 16, 16, 6);
+    const TestPicture picture = DecoderRows::picture(6);
     std::vector<uint8_t> threeRows(picture.pixels.begin(), picture.pixels.begin() + 48);
     struct Case {
         const char* what;
