@@ -98,15 +98,20 @@ bool StagedFile::begin(const std::string& finalName) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), counter++);
         std::string name = stem + suffix;
+        // Known to the signal handler before it exists, so that no signal
+        // can come between its creation and its registration.
+        const int slot = registerName(name);
         // O_EXCL: never a file that is already there; 0666 and the umask give
         // the mode an output file gets.
         int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
-            if (errno == EEXIST) continue;
+            const int error = errno;
+            unregisterName(slot);
+            if (error == EEXIST) continue;
             return false;
         }
         ::close(descriptor);
-        slot_ = registerName(name);
+        slot_ = slot;
         temporary_ = std::move(name);
         return true;
     }

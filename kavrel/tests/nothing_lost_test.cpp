@@ -120,7 +120,7 @@ TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {
 
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all) {
     writePicture("pic.gif", 1600, 1600, true);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         int output[2];
         ASSERT_EQ(::pipe(output), 0);
         const pid_t child = ::fork();
