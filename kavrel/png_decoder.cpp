@@ -50,6 +50,21 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
 
     // 16-bit pictures are read at 16 bits and rounded here, not cut.
     const bool deep = header.bit_depth == 16;
+    // An opaque picture stored row after row goes straight into the picture.
+    spng_trns transparency{};
+    const bool opaque = header.color_type != SPNG_COLOR_TYPE_GRAYSCALE_ALPHA &&
+                        header.color_type != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
+                        spng_get_trns(png, &transparency) == SPNG_ECHUNKAVAIL;
+    if (opaque && !deep && header.interlace_method == 0) {
+        if (int error = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE))
+            return damaged(problem, error);
+        for (uint32_t y = 0; y < header.height; ++y) {
+            std::span<uint8_t> row = picture.row(y);
+            int error = spng_decode_row(png, row.data(), row.size());
+            if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(problem, error);
+        }
+        return true;
+    }
     const int format = deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     const size_t rowBytes = size_t{deep ? 8u : 4u} * header.width;
     // A picture stored row after row is read a row at a time; an interlaced
