@@ -1,0 +1,167 @@
+#include "receiver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "track_tools.h"
+
+namespace {
+
+constexpr double kRateTolerance = 0.06;
+// The mean over this much of each pixel, centred: the edges of a pixel
+// carry the change from its neighbours.
+constexpr double kPixelWindow = 0.7;
+// torva keys black for five seconds before the APT stop tone.
+constexpr double kOurBlackCarrier = 5.0;
+// Pixels per line of ours when no width is given.
+constexpr int kDefaultPixels = 1809;
+
+bool rateMatches(double measured, double wanted) { return std::abs(measured - wanted) <= kRateTolerance * wanted; }
+
+std::string format(const char* pattern, auto... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+void tell(ReceptionMonitor* monitor, const std::string& text) {
+    if (monitor) monitor->stage(text);
+}
+
+int iocOfStartRate(double rate) {
+    if (rateMatches(rate, kAptStart576)) return 576;
+    if (rateMatches(rate, kAptStart288)) return 288;
+    return 0;
+}
+
+// torva's black carrier before the stop tone reads as whole black lines at
+// the foot of the picture; they are not part of it.
+void dropBlackCarrier(ReceivedPicture& picture, double period) {
+    int carrierLines = int(std::lround(kOurBlackCarrier / period));
+    while (carrierLines > 0 && picture.lines > 0) {
+        const uint8_t* row = &picture.levels[size_t(picture.lines - 1) * size_t(picture.width)];
+        const uint8_t brightest = *std::max_element(row, row + picture.width);
+        if (brightest > 8) break;
+        --picture.lines;
+        --carrierLines;
+    }
+    picture.levels.resize(size_t(picture.lines) * size_t(picture.width));
+}
+
+}  // namespace
+
+DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate) {
+    DemodulatorSetup setup;
+    setup.inputRate = inputRate;
+    const double white = model.white.value_or(2300), black = model.black.value_or(std::min(1500.0, white - 100));
+    setup.centre = (white + black) / 2;
+    // 100 Hz of mistuning and the sidebands of the pixel rate beyond the swing.
+    setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 900;
+    setup.limit = std::abs(white - black) / 2 + 400;
+    return setup;
+}
+
+void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
+               ReceivedPicture& picture, ReceptionMonitor* monitor) {
+    const TrackIntegral integral(track);
+    const auto width = size_t(picture.width);
+    picture.levels.assign(size_t(picture.lines) * width, 0);
+    const double pixel = period / double(width), half = kPixelWindow * pixel / 2;
+    const double scale = 63.0 / (white - black);
+    for (int y = 0; y < picture.lines; ++y) {
+        const double lineStart = start + y * period;
+        uint8_t* row = &picture.levels[size_t(y) * width];
+        for (size_t x = 0; x < width; ++x) {
+            const double centre = lineStart + (double(x) + 0.5) * pixel;
+            const double level = (integral.mean(centre - half, centre + half) - black) * scale;
+            row[x] = uint8_t(std::clamp(std::lround(level), 0L, 63L));
+        }
+        if (monitor) monitor->lines(y + 1, picture.lines);
+    }
+}
+
+Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
+    Reception reception;
+    ReceptionReport& report = reception.report;
+    const TransmissionModel& model = options.model;
+    if (track.frequency.empty() || percentileOf(track.amplitude, 0.99) < 1e-4f) {
+        reception.status = ReceptionStatus::noSignal;
+        return reception;
+    }
+    const double end = track.firstTime + double(track.frequency.size()) / track.rate;
+    const std::vector<AptTone> tones = findAptTones(track);
+
+    PhasingSearch search;
+    search.to = end;
+    if (!options.noApt) {
+        for (const AptTone& tone : tones)
+            if (!model.aptStart || rateMatches(tone.rate, *model.aptStart)) {
+                report.start = tone;
+                break;
+            }
+        if (!report.start) {
+            reception.status = ReceptionStatus::noStartTone;
+            return reception;
+        }
+        report.ioc = model.ioc ? model.ioc : iocOfStartRate(report.start->rate);
+        tell(monitor, format("APT start tone %.0f Hz at %.1f s%s", report.start->rate, report.start->start,
+                             report.ioc ? format(" (IOC %d)", report.ioc).c_str() : ""));
+        search.from = report.start->end;
+        search.to = std::min(end, report.start->end + 90);
+        search.middle = report.start->middle;
+        search.swing = std::max(report.start->swing, 200.0);
+    } else {
+        report.ioc = model.ioc;
+        const double white = model.white.value_or(2300), black = model.black.value_or(1500);
+        search.middle = (white + black) / 2;
+        search.swing = white - black;
+    }
+    if (model.linesPerMinute) search.expectedPeriod = 60 / *model.linesPerMinute;
+
+    report.phasing = findPhasing(track, search);
+    if (!report.phasing) {
+        reception.status = ReceptionStatus::noPhasing;
+        return reception;
+    }
+    const Phasing& phasing = *report.phasing;
+    report.kind = model.phasing ? *model.phasing
+                  : report.ioc  ? PhasingKind::standard
+                                : (phasing.pulseWidth > 0.065 ? PhasingKind::ours : PhasingKind::standard);
+    report.linePeriod = phasing.linePeriod;
+    report.linesPerMinute = model.linesPerMinute ? *model.linesPerMinute : std::round(60 / phasing.linePeriod);
+    report.clockPpm = (phasing.linePeriod * report.linesPerMinute / 60 - 1) * 1e6;
+    report.white = phasing.white;
+    report.black = phasing.black;
+    report.tuningOffset = phasing.white - model.white.value_or(2300);
+    report.pictureStart = pictureStart(phasing, report.kind);
+    tell(monitor, format("phasing: %d lines, %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
+                         phasing.pulses, report.linesPerMinute, report.clockPpm, report.tuningOffset));
+
+    double pictureEnd = end;
+    for (const AptTone& tone : tones) {
+        if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
+        const bool wanted = model.aptStop ? rateMatches(tone.rate, *model.aptStop)
+                            : report.ioc  ? rateMatches(tone.rate, kAptStopStandard)
+                                          : true;
+        if (!wanted) continue;
+        report.stop = tone;
+        pictureEnd = tone.start;
+        break;
+    }
+
+    ReceivedPicture& picture = reception.picture;
+    picture.width = model.pixels ? *model.pixels : report.ioc ? pixelsOfIoc(report.ioc) : kDefaultPixels;
+    const double lines = std::floor((pictureEnd - report.pictureStart) / report.linePeriod + 0.02);
+    picture.lines = int(std::clamp(lines, 0.0, 32767.0));
+    tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));
+    readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, picture, monitor);
+    if (report.stop) {
+        if (report.kind == PhasingKind::ours) dropBlackCarrier(picture, report.linePeriod);
+        tell(monitor, format("APT stop tone %.0f Hz at %.1f s", report.stop->rate, report.stop->start));
+        reception.status = ReceptionStatus::received;
+    } else {
+        reception.status = ReceptionStatus::cutOff;
+    }
+    return reception;
+}
