@@ -41,12 +41,31 @@ void dropBlackCarrier(ReceivedPicture& picture, double period) {
     int carrierLines = int(std::lround(kOurBlackCarrier / period));
     while (carrierLines > 0 && picture.lines > 0) {
         const uint8_t* row = &picture.levels[size_t(picture.lines - 1) * size_t(picture.width)];
-        const uint8_t brightest = *std::max_element(row, row + picture.width);
-        if (brightest > 8) break;
+        // By the mean: noise lifts single pixels of a black line.
+        long sum = 0;
+        for (int x = 0; x < picture.width; ++x) sum += row[x];
+        if (sum > 3L * picture.width) break;
         --picture.lines;
         --carrierLines;
     }
     picture.levels.resize(size_t(picture.lines) * size_t(picture.width));
+}
+
+// A stop tone is followed by the black carrier, by silence or by the end
+// of the recording. Picture content that alternates for seconds (bars,
+// a fine pattern) goes on with more picture.
+bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white) {
+    const double from = tone.end + 0.3, to = tone.end + 1.8;
+    const auto a = size_t(std::max(0.0, (from - track.firstTime) * track.rate));
+    const auto b = size_t(std::max(0.0, (to - track.firstTime) * track.rate));
+    if (b > track.frequency.size()) return true;
+    const float present = presenceLevel(track);
+    std::vector<float> carrier;
+    for (size_t i = a; i < b; ++i)
+        if (track.amplitude[i] >= present) carrier.push_back(track.frequency[i]);
+    if (carrier.size() * 10 <= (b - a)) return true;
+    // The median holds in noise where single values scatter widely.
+    return percentileOf(carrier, 0.5) < black + 0.25 * (white - black);
 }
 
 }  // namespace
@@ -144,7 +163,7 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
         const bool wanted = model.aptStop ? rateMatches(tone.rate, *model.aptStop)
                             : report.ioc  ? rateMatches(tone.rate, kAptStopStandard)
                                           : true;
-        if (!wanted) continue;
+        if (!wanted || !blackOrSilenceAfter(track, tone, report.black, report.white)) continue;
         report.stop = tone;
         pictureEnd = tone.start;
         break;
