@@ -71,9 +71,7 @@ int receiveFile(const CommandLine& line) {
     StderrMonitor monitor;
     monitor.stage("demodulating " + std::to_string(recording.samples.size() / recording.rate) + " s at " +
                   std::to_string(recording.rate) + " Hz");
-    const FrequencyTrack track = demodulate(recording.samples, demodulatorFor(options.model, recording.rate));
-    recording.samples = {};
-    const Reception reception = receivePicture(track, options, &monitor);
+    const Reception reception = receiveRecording(recording.samples, recording.rate, options, &monitor);
     if (reception.status != ReceptionStatus::received && reception.status != ReceptionStatus::cutOff)
         return fail(refusal(reception.status));
 

@@ -75,10 +75,35 @@ DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRa
     setup.inputRate = inputRate;
     const double white = model.white.value_or(2300), black = model.black.value_or(std::min(1500.0, white - 100));
     setup.centre = (white + black) / 2;
-    // 100 Hz of mistuning and the sidebands of the pixel rate beyond the swing.
-    setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 900;
-    setup.limit = std::abs(white - black) / 2 + 400;
+    // 100 Hz of mistuning and room for the pixel rate beyond the swing.
+    setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 600;
+    setup.limit = std::abs(white - black) / 2 + 250;
     return setup;
+}
+
+DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, unsigned inputRate) {
+    DemodulatorSetup setup;
+    setup.inputRate = inputRate;
+    setup.centre = (report.white + report.black) / 2;
+    // The narrowest band that still lets a pixel reach its level: noise
+    // grows with the band, detail needs about a fifth of the pixel rate.
+    const double pixelRate = width / report.linePeriod;
+    setup.halfBandwidth = std::abs(report.white - report.black) / 2 + std::clamp(0.19 * pixelRate, 200.0, 1500.0);
+    setup.limit = std::abs(report.white - report.black) / 2 + 150;
+    return setup;
+}
+
+Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
+                           ReceptionMonitor* monitor) {
+    // A first look finds the carrier, the tones and the line rate; the
+    // picture is then read through a demodulator matched to them.
+    const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
+    const Reception found = receivePicture(first, options);
+    if (found.status != ReceptionStatus::received && found.status != ReceptionStatus::cutOff) return found;
+    const FrequencyTrack matched = demodulate(audio, matchedDemodulator(found.report, found.picture.width, rate));
+    Reception reception = receivePicture(matched, options, monitor);
+    return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff ? reception
+                                                                                                          : found;
 }
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ struct ReceiverOptions {
 // The demodulator for a model: centred on its carrier range, wide enough
 // for a receiver mistuned by 100 Hz and for the pixel rate.
 DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate);
+
+// The demodulator matched to a transmission found: centred on its black and
+// white, as narrow as its pixel rate allows.
+DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, unsigned inputRate);
+
+// The whole reception of a recording: demodulated once to find the
+// transmission, once more matched to it to read the picture.
+Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
+                           ReceptionMonitor* monitor = nullptr);
 
 Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
                          ReceptionMonitor* monitor = nullptr);

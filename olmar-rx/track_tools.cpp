@@ -35,25 +35,40 @@ float presenceLevel(const FrequencyTrack& track) {
     return 0.5f * percentileOf(track.amplitude, 0.9);
 }
 
-TrackIntegral::TrackIntegral(const FrequencyTrack& track)
-    : rate_(track.rate), firstTime_(track.firstTime), frequency_(track.frequency) {
+TrackIntegral::TrackIntegral(const FrequencyTrack& track) : rate_(track.rate), firstTime_(track.firstTime) {
     sums_.resize(track.frequency.size() + 1);
-    double sum = 0;
+    Sums sum{0, 0};
     for (size_t i = 0; i < track.frequency.size(); ++i) {
         sums_[i] = sum;
-        sum += track.frequency[i];
+        const double power = double(track.amplitude[i]) * track.amplitude[i] + 1e-20;
+        sum.weightedFrequency += power * track.frequency[i];
+        sum.weight += power;
     }
     sums_.back() = sum;
 }
 
-// Entry i holds the frequency over [i - 1/2, i + 1/2) in working samples.
-double TrackIntegral::at(double time) const {
+// Entry i holds over [i - 1/2, i + 1/2) in working samples; outside the
+// track the nearest entry goes on.
+TrackIntegral::Sums TrackIntegral::at(double time) const {
     const double position = (time - firstTime_) * rate_ + 0.5;
-    const double last = double(frequency_.size());
-    if (position <= 0) return position * (frequency_.empty() ? 0 : frequency_.front());
-    if (position >= last) return sums_.back() + (position - last) * (frequency_.empty() ? 0 : frequency_.back());
+    const size_t entries = sums_.size() - 1;
+    if (entries == 0) return {0, 0};
+    auto entry = [&](size_t i) {
+        return Sums{sums_[i + 1].weightedFrequency - sums_[i].weightedFrequency, sums_[i + 1].weight - sums_[i].weight};
+    };
+    if (position <= 0) {
+        const Sums first = entry(0);
+        return {position * first.weightedFrequency, position * first.weight};
+    }
+    if (position >= double(entries)) {
+        const Sums last = entry(entries - 1);
+        const double beyond = position - double(entries);
+        return {sums_.back().weightedFrequency + beyond * last.weightedFrequency, sums_.back().weight + beyond * last.weight};
+    }
     const auto index = size_t(position);
-    return sums_[index] + (position - double(index)) * frequency_[index];
+    const double part = position - double(index);
+    const Sums inside = entry(index);
+    return {sums_[index].weightedFrequency + part * inside.weightedFrequency, sums_[index].weight + part * inside.weight};
 }
 
 double TrackIntegral::mean(double from, double to) const {
@@ -62,5 +77,7 @@ double TrackIntegral::mean(double from, double to) const {
         from = centre - 0.5e-7;
         to = centre + 0.5e-7;
     }
-    return (at(to) - at(from)) / ((to - from) * rate_);
+    const Sums a = at(from), b = at(to);
+    const double weight = b.weight - a.weight;
+    return weight > 0 ? (b.weightedFrequency - a.weightedFrequency) / weight : 0;
 }

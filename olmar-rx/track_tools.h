@@ -22,7 +22,9 @@ std::vector<float> movingAverage(std::span<const float> values, size_t width);
 float presenceLevel(const FrequencyTrack& track);
 
 // The running integral of the frequency track; mean(t1, t2) is the mean
-// frequency between two times in seconds of input.
+// frequency between two times in seconds of input, each entry weighted by
+// its power: where noise has nearly cancelled the carrier the phase step
+// is mostly noise (a click), and it counts for little.
 class TrackIntegral {
 public:
     explicit TrackIntegral(const FrequencyTrack& track);
@@ -30,9 +32,11 @@ public:
     double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
 
 private:
-    double at(double time) const;  // integral from the track start to time, in Hz x samples
-    std::vector<double> sums_;
+    struct Sums {
+        double weightedFrequency, weight;
+    };
+    Sums at(double time) const;  // integrals from the track start to time
+    std::vector<Sums> sums_;
     double rate_;
     double firstTime_;
-    const std::vector<float>& frequency_;
 };

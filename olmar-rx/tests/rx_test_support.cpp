@@ -233,6 +233,5 @@ Comparison compare(const ReceivedPicture& received, const ReceivedPicture& sourc
 }
 
 Reception receiveAudio(const Audio& audio, const ReceiverOptions& options) {
-    const FrequencyTrack track = demodulate(audio.samples, demodulatorFor(options.model, audio.rate));
-    return receivePicture(track, options);
+    return receiveRecording(audio.samples, audio.rate, options);
 }
