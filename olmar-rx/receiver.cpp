@@ -88,7 +88,7 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
     // The narrowest band that still lets a pixel reach its level: noise
     // grows with the band, detail needs about a fifth of the pixel rate.
     const double pixelRate = width / report.linePeriod;
-    setup.halfBandwidth = std::abs(report.white - report.black) / 2 + std::clamp(0.19 * pixelRate, 200.0, 1500.0);
+    setup.halfBandwidth = std::abs(report.white - report.black) / 2 + std::clamp(0.19 * pixelRate, 300.0, 1500.0);
     setup.limit = std::abs(report.white - report.black) / 2 + 150;
     return setup;
 }
@@ -138,35 +138,41 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
 
     PhasingSearch search;
     search.to = end;
+    if (model.linesPerMinute) search.expectedPeriod = 60 / *model.linesPerMinute;
     if (!options.noApt) {
-        for (const AptTone& tone : tones)
-            if (!model.aptStart || rateMatches(tone.rate, *model.aptStart)) {
-                report.start = tone;
-                break;
-            }
+        // A start tone counts when phasing follows it: picture content that
+        // alternated for a while (a recording that begins inside a picture)
+        // has none.
+        bool anyTone = false;
+        for (const AptTone& tone : tones) {
+            if (model.aptStart && !rateMatches(tone.rate, *model.aptStart)) continue;
+            anyTone = true;
+            search.from = tone.end;
+            search.to = std::min(end, tone.end + 90);
+            search.middle = tone.middle;
+            search.swing = std::max(tone.swing, 200.0);
+            report.phasing = findPhasing(track, search);
+            if (!report.phasing) continue;
+            report.start = tone;
+            break;
+        }
         if (!report.start) {
-            reception.status = ReceptionStatus::noStartTone;
+            reception.status = anyTone ? ReceptionStatus::noPhasing : ReceptionStatus::noStartTone;
             return reception;
         }
         report.ioc = model.ioc ? model.ioc : iocOfStartRate(report.start->rate);
         tell(monitor, format("APT start tone %.0f Hz at %.1f s%s", report.start->rate, report.start->start,
                              report.ioc ? format(" (IOC %d)", report.ioc).c_str() : ""));
-        search.from = report.start->end;
-        search.to = std::min(end, report.start->end + 90);
-        search.middle = report.start->middle;
-        search.swing = std::max(report.start->swing, 200.0);
     } else {
         report.ioc = model.ioc;
         const double white = model.white.value_or(2300), black = model.black.value_or(1500);
         search.middle = (white + black) / 2;
         search.swing = white - black;
-    }
-    if (model.linesPerMinute) search.expectedPeriod = 60 / *model.linesPerMinute;
-
-    report.phasing = findPhasing(track, search);
-    if (!report.phasing) {
-        reception.status = ReceptionStatus::noPhasing;
-        return reception;
+        report.phasing = findPhasing(track, search);
+        if (!report.phasing) {
+            reception.status = ReceptionStatus::noPhasing;
+            return reception;
+        }
     }
     const Phasing& phasing = *report.phasing;
     report.kind = model.phasing ? *model.phasing

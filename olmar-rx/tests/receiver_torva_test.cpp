@@ -142,7 +142,7 @@ TEST(ReceiverTorva, FineStripesInThePictureAreNoAptTone) {
     ASSERT_EQ(reception.status, ReceptionStatus::received);
     EXPECT_NEAR(reception.report.stop->start, reception.report.pictureStart + (kLines * 0.25) + 5, 0.3);
     EXPECT_EQ(reception.picture.lines, kLines);
-    EXPECT_LE(compare(reception.picture, sent.source).meanError, 6.0);
+    EXPECT_LE(compare(reception.picture, sent.source).meanError, 6.0) << "stripes";
 }
 
 }  // namespace
