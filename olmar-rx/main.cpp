@@ -16,12 +16,14 @@ namespace {
 
 constexpr const char* kVersion = "olmar-rx 1.0";
 
-// Stages one per line; the line count in place on a terminal.
+// Progress on a terminal: the stages one per line, the line count in
+// place. Elsewhere (a log, a pipe) only the errors are written.
 class StderrMonitor final : public ReceptionMonitor {
 public:
     StderrMonitor() : terminal_(::isatty(STDERR_FILENO) == 1) {}
     ~StderrMonitor() override { endCount(); }
     void stage(const std::string& text) override {
+        if (!terminal_) return;
         endCount();
         std::fprintf(stderr, "olmar-rx: %s\n", text.c_str());
     }

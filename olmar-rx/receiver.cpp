@@ -51,14 +51,16 @@ void dropBlackCarrier(ReceivedPicture& picture, double period) {
     picture.levels.resize(size_t(picture.lines) * size_t(picture.width));
 }
 
-// A stop tone is followed by the black carrier, by silence or by the end
-// of the recording. Picture content that alternates for seconds (bars,
-// a fine pattern) goes on with more picture.
-bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white) {
+// A stop tone is followed by the black carrier or by silence. Picture
+// content that alternates for seconds (bars, a fine pattern) goes on with
+// more picture. A recording that ends right after the tone shows neither:
+// then only a tone of the rate expected counts.
+bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white,
+                         bool rateExpected) {
     const double from = tone.end + 0.3, to = tone.end + 1.8;
     const auto a = size_t(std::max(0.0, (from - track.firstTime) * track.rate));
     const auto b = size_t(std::max(0.0, (to - track.firstTime) * track.rate));
-    if (b > track.frequency.size()) return true;
+    if (b > track.frequency.size()) return rateExpected;
     const float present = presenceLevel(track);
     std::vector<float> carrier;
     for (size_t i = a; i < b; ++i)
@@ -191,10 +193,11 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
     double pictureEnd = end;
     for (const AptTone& tone : tones) {
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
+        const bool expected = model.aptStop || report.ioc;
         const bool wanted = model.aptStop ? rateMatches(tone.rate, *model.aptStop)
                             : report.ioc  ? rateMatches(tone.rate, kAptStopStandard)
                                           : true;
-        if (!wanted || !blackOrSilenceAfter(track, tone, report.black, report.white)) continue;
+        if (!wanted || !blackOrSilenceAfter(track, tone, report.black, report.white, expected)) continue;
         report.stop = tone;
         pictureEnd = tone.start;
         break;
