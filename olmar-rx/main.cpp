@@ -8,6 +8,7 @@
 #include "audio_input.h"
 #include "command_line.h"
 #include "fm_demodulator.h"
+#include "live_session.h"
 #include "picture_output.h"
 #include "receiver.h"
 #include "torva_settings.h"
@@ -56,15 +57,8 @@ const char* refusal(ReceptionStatus status) {
     }
 }
 
-int receiveFile(const CommandLine& line) {
-    TorvaParameters torva;
+int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
     std::string error;
-    if (!line.settingsFile.empty() && loadTorvaParameters(line.settingsFile, torva, error) != 0) return fail(error);
-    ReceiverOptions options;
-    options.model = modelOf(line.mode, torva);
-    applyOverrides(options.model, line.overrides);
-    options.noApt = line.noApt;
-
     const OutputNames names = outputNames(line.output.empty() ? defaultOutputBase(line.input) : line.output);
     if (checkOutputsFree(names, line.force, error) != 0) return fail(error);
 
@@ -105,6 +99,15 @@ int main(int argc, char** argv) {
         std::puts(kVersion);
         return 0;
     }
-    if (!line.audioDevice.empty()) return fail("live reception (--audio) is not available in this build");
-    return receiveFile(line);
+    TorvaParameters torva;
+    if (!line.settingsFile.empty() && loadTorvaParameters(line.settingsFile, torva, error) != 0) return fail(error);
+    ReceiverOptions options;
+    options.model = modelOf(line.mode, torva);
+    applyOverrides(options.model, line.overrides);
+    options.noApt = line.noApt;
+    if (!line.audioDevice.empty()) {
+        StderrMonitor monitor;
+        return runLiveSession(line, options, monitor);
+    }
+    return receiveFile(line, options);
 }
