@@ -82,28 +82,11 @@ void settleStreamedWavSizes(std::vector<unsigned char>& bytes) {
     }
 }
 
-int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error) {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file;
-    MemoryStream stream;
-    SF_VIRTUAL_IO io{&MemoryStream::length, &MemoryStream::seek, &MemoryStream::read, &MemoryStream::write,
-                     &MemoryStream::tell};
-    const std::string shown = name == "-" ? "standard input" : name;
-    if (name == "-") {
-        if (!readStandardInput(stream.bytes, error)) return -1;
-        settleStreamedWavSizes(stream.bytes);
-        file.reset(sf_open_virtual(&io, SFM_READ, &info, &stream));
-    } else {
-        file.reset(sf_open(name.c_str(), SFM_READ, &info));
-    }
-    if (!file) {
-        if (name != "-" && ::access(name.c_str(), R_OK) != 0) {
-            error = shown + ": cannot open: " + std::strerror(errno);
-        } else {
-            error = shown + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
-        }
-        return -1;
-    }
+namespace {
+
+// Checks what libsndfile opened and takes the chosen channel.
+int takeChannel(SNDFILE* file, const SF_INFO& info, const std::string& shown, int channel,
+                AudioRecording& recording, std::string& error) {
     if (info.samplerate < int(kLowestRate) || info.samplerate > int(kHighestRate)) {
         error = shown + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside 8000 to 96000 Hz";
         return -1;
@@ -114,17 +97,53 @@ int readRecording(const std::string& name, int channel, AudioRecording& recordin
     }
     recording.rate = unsigned(info.samplerate);
     recording.samples.clear();
-    if (info.frames > 0) recording.samples.reserve(size_t(info.frames));
     const auto channels = size_t(info.channels);
     std::vector<float> frames(4096 * channels);
     for (;;) {
-        const sf_count_t got = sf_readf_float(file.get(), frames.data(), 4096);
+        const sf_count_t got = sf_readf_float(file, frames.data(), 4096);
         if (got <= 0) break;
         for (sf_count_t i = 0; i < got; ++i) recording.samples.push_back(frames[size_t(i) * channels + size_t(channel - 1)]);
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = shown + ": " + sf_strerror(file.get());
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+        error = shown + ": " + sf_strerror(file);
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int readRecordingFromBytes(std::vector<unsigned char> bytes, const std::string& shown, int channel,
+                           AudioRecording& recording, std::string& error) {
+    MemoryStream stream;
+    stream.bytes = std::move(bytes);
+    settleStreamedWavSizes(stream.bytes);
+    SF_VIRTUAL_IO io{&MemoryStream::length, &MemoryStream::seek, &MemoryStream::read, &MemoryStream::write,
+                     &MemoryStream::tell};
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &stream));
+    if (!file) {
+        error = shown + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
+        return -1;
+    }
+    return takeChannel(file.get(), info, shown, channel, recording, error);
+}
+
+int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error) {
+    if (name == "-") {
+        std::vector<unsigned char> bytes;
+        if (!readStandardInput(bytes, error)) return -1;
+        return readRecordingFromBytes(std::move(bytes), "standard input", channel, recording, error);
+    }
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(name.c_str(), SFM_READ, &info));
+    if (!file) {
+        if (::access(name.c_str(), R_OK) != 0) {
+            error = name + ": cannot open: " + std::strerror(errno);
+        } else {
+            error = name + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
+        }
+        return -1;
+    }
+    return takeChannel(file.get(), info, name, channel, recording, error);
 }
