@@ -29,6 +29,9 @@ struct DemodulatorSetup {
     // Discriminator output is limited to this range around the centre, so a
     // click in deep noise moves a pixel by a bounded amount only.
     double limit = 1200;
+    // Width of the filter's edge: a wide edge makes a short, cheap filter,
+    // good enough for finding tones and phasing.
+    double transition = 400;
 };
 
 class FmDemodulator {
@@ -44,9 +47,10 @@ private:
     DemodulatorSetup setup_;
     size_t decimation_ = 1;
     std::vector<float> taps_;
-    // Mixed samples, kept twice in a row so that the filter always reads a
-    // contiguous window (history_[i] == history_[i + taps]).
-    std::vector<std::complex<float>> history_;
+    // Mixed samples, real and imaginary parts apart (so the filter loop
+    // vectorises), each kept twice in a row so that the filter always reads
+    // a contiguous window (history[i] == history[i + taps]).
+    std::vector<float> historyReal_, historyImaginary_;
     size_t position_ = 0;
     size_t phase_ = 0;  // input samples since the last working sample
     std::complex<double> oscillator_{1, 0};

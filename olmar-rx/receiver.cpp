@@ -80,6 +80,7 @@ DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRa
     // 100 Hz of mistuning and room for the pixel rate beyond the swing.
     setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 600;
     setup.limit = std::abs(white - black) / 2 + 250;
+    setup.transition = 800;
     return setup;
 }
 
@@ -99,8 +100,11 @@ Reception receiveRecording(std::span<const float> audio, unsigned rate, const Re
                            ReceptionMonitor* monitor) {
     // A first look finds the carrier, the tones and the line rate; the
     // picture is then read through a demodulator matched to them.
-    const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
-    const Reception found = receivePicture(first, options);
+    Reception found;
+    {
+        const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
+        found = receivePicture(first, options);
+    }
     if (found.status != ReceptionStatus::received && found.status != ReceptionStatus::cutOff) return found;
     const FrequencyTrack matched = demodulate(audio, matchedDemodulator(found.report, found.picture.width, rate));
     Reception reception = receivePicture(matched, options, monitor);
