@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "audio_input.h"
+#include "live_receiver.h"
 #include "rx_test_support.h"
 
 namespace {
@@ -98,11 +100,43 @@ void TenMinutesAt11025(benchmark::State& state) {
         benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Live reception: the chart's transmission (resampled to 11025 Hz by
+// rendering it there) fed in sound-card blocks of a tenth of a second. The
+// share of one core is the CPU time over the audio's duration.
+void LiveAt11025(benchmark::State& state) {
+    static TemporaryFolder folder;
+    static const Audio audio = [] {
+        TorvaRender render;
+        render.linesPerMinute = 120;
+        render.rate = 11025;
+        renderWithTorva(chart().folder.file("testchart.001"), folder.file("live.wav"), render);
+        return readAudio(folder.file("live.wav"));
+    }();
+    int pictures = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state) {
+        ReceiverOptions options;
+        options.model.pixels = 800;
+        LiveReceiver live(audio.rate, options, [&](const Reception&, double) { ++pictures; }, nullptr);
+        const size_t block = audio.rate / 10;
+        for (size_t at = 0; at < audio.samples.size(); at += block)
+            live.feed(std::span(audio.samples).subspan(at, std::min(block, audio.samples.size() - at)));
+        live.finish();
+    }
+    const double seconds = double(audio.samples.size()) / audio.rate;
+    state.counters["pictures"] = pictures;
+    state.counters["recording_s"] = seconds;
+    // CPU seconds per audio second, as a percentage of one core.
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
+    state.counters["core_percent"] = 100 * cpu / seconds;
+}
+
 }  // namespace
 
 BENCHMARK(ChartClean)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ChartNoise)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ChartClock)->Arg(15)->Arg(-15)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TenMinutesAt11025)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(LiveAt11025)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();
