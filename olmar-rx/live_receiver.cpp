@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "apt_detector.h"
+#include "phasing_detector.h"
 #include "track_tools.h"
 
 namespace {
@@ -43,23 +44,62 @@ void LiveReceiver::feed(std::span<const float> audio) {
     }
 }
 
-FrequencyTrack LiveReceiver::recentTrack(double seconds) const {
-    FrequencyTrack recent;
-    recent.rate = track_.rate;
-    const auto count = std::min(track_.frequency.size(), size_t(seconds * track_.rate));
-    const size_t from = track_.frequency.size() - count;
-    recent.firstTime = track_.firstTime + double(trackStart_ + from) / track_.rate;
-    recent.frequency.assign(track_.frequency.begin() + std::ptrdiff_t(from), track_.frequency.end());
-    recent.amplitude.assign(track_.amplitude.begin() + std::ptrdiff_t(from), track_.amplitude.end());
-    return recent;
+void LiveReceiver::setPreview(PreviewSink sink, int width) {
+    preview_ = std::move(sink);
+    previewPicture_.width = width;
+}
+
+FrequencyTrack LiveReceiver::slice(double from, double to) const {
+    FrequencyTrack part;
+    part.rate = track_.rate;
+    const double origin = track_.firstTime + double(trackStart_) / track_.rate;
+    const size_t size = track_.frequency.size();
+    const auto first = std::min(size, size_t(std::max(0.0, (from - origin) * track_.rate)));
+    const auto last = std::clamp(size_t(std::max(0.0, (to - origin) * track_.rate)), first, size);
+    part.firstTime = origin + double(first) / track_.rate;
+    part.frequency.assign(track_.frequency.begin() + std::ptrdiff_t(first), track_.frequency.begin() + std::ptrdiff_t(last));
+    part.amplitude.assign(track_.amplitude.begin() + std::ptrdiff_t(first), track_.amplitude.begin() + std::ptrdiff_t(last));
+    return part;
+}
+
+void LiveReceiver::updatePreview() {
+    if (!previewPhasing_) {
+        PhasingSearch search;
+        search.from = startTone_.end;
+        search.to = now();
+        search.middle = startTone_.middle;
+        search.swing = std::max(startTone_.swing, 200.0);
+        if (options_.model.linesPerMinute) search.expectedPeriod = 60 / *options_.model.linesPerMinute;
+        std::optional<Phasing> phasing = findPhasing(slice(search.from, search.to), search);
+        // Only a phasing that is over tells where the picture starts.
+        if (!phasing || phasing->firstBoundary + (phasing->lastIndex + 3) * phasing->linePeriod > now()) return;
+        previewPhasing_ = phasing;
+        previewStart_ = pictureStart(*phasing, phasingKindOf(options_.model, startTone_, *phasing));
+        previewPicture_.lines = 0;
+        previewPicture_.levels.clear();
+    }
+    const Phasing& phasing = *previewPhasing_;
+    const double period = phasing.linePeriod;
+    const int complete = int(std::floor((now() - 0.5 - previewStart_) / period));
+    if (complete <= previewPicture_.lines) return;
+    ReceivedPicture part;
+    part.width = previewPicture_.width;
+    part.lines = complete - previewPicture_.lines;
+    const double from = previewStart_ + previewPicture_.lines * period;
+    readLines(slice(from - 0.1, from + part.lines * period + 0.1), from, period, phasing.black, phasing.white, part,
+              nullptr);
+    previewPicture_.levels.insert(previewPicture_.levels.end(), part.levels.begin(), part.levels.end());
+    previewPicture_.lines = complete;
+    preview_(previewPicture_);
 }
 
 void LiveReceiver::look() {
-    const FrequencyTrack recent = recentTrack(kLookBack);
+    const FrequencyTrack recent = slice(now() - kLookBack, now());
     const std::vector<AptTone> tones = findAptTones(recent);
-    // Only the last look's seconds of the track are ever looked at again.
+    // Waiting for a start tone, only the last look's seconds of the track
+    // are ever looked at again; during a picture the preview reads it.
     const auto keepTrack = size_t(kLookBack * track_.rate);
-    if (track_.frequency.size() > 2 * keepTrack) {
+    if ((!receiving_ || !preview_) && track_.frequency.size() > 2 * keepTrack) {
         const size_t drop = track_.frequency.size() - keepTrack;
         track_.frequency.erase(track_.frequency.begin(), track_.frequency.begin() + std::ptrdiff_t(drop));
         track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(drop));
@@ -72,7 +112,10 @@ void LiveReceiver::look() {
                 continue;
             receiving_ = true;
             startAt_ = tone.start;
+            startTone_ = tone;
+            carrierLevel_ = presenceLevel(recent);
             quietSince_ = -1;
+            previewPhasing_.reset();
             if (monitor_) monitor_->stage("APT start tone: receiving");
             break;
         }
@@ -91,15 +134,17 @@ void LiveReceiver::look() {
     bool stopped = false;
     for (const AptTone& tone : tones)
         if (tone.start > startAt_ + 20 && tone.end + 2.5 < now() && tone.start > lastStopTried_) stopped = true;
-    const float present = presenceLevel(recent);
+    // The carrier against its level at the start tone: band noise alone
+    // stays well below it.
     size_t carrier = 0;
-    for (float a : recent.amplitude) carrier += a >= present && a > 1e-4f;
+    for (float a : recent.amplitude) carrier += a >= carrierLevel_ && a > 1e-4f;
     if (carrier * 20 < recent.amplitude.size()) {
         if (quietSince_ < 0) quietSince_ = now();
     } else {
         quietSince_ = -1;
     }
     const bool gone = quietSince_ >= 0 && now() - quietSince_ > kCarrierGone;
+    if (preview_) updatePreview();
     if (gone || now() - startAt_ > kLongest) {
         receiveKept(true);
     } else if (stopped && lastStopTried_ < now() - kLookBack) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 
     LiveReceiver(unsigned rate, const ReceiverOptions& options, PictureSink sink, ReceptionMonitor* monitor);
 
+    // Told of the picture as it arrives (read with the finding demodulator,
+    // good enough to watch), width pixels a line.
+    using PreviewSink = std::function<void(const ReceivedPicture& soFar)>;
+    void setPreview(PreviewSink sink, int width);
+
     void feed(std::span<const float> audio);
     // The stream has ended: a transmission under way is received as far as it came.
     void finish();
@@ -34,7 +40,8 @@ private:
     // Receives the audio kept since the start tone. Unless whatever is true,
     // only a complete picture counts; false when there was none.
     bool receiveKept(bool whatever);
-    FrequencyTrack recentTrack(double seconds) const;
+    FrequencyTrack slice(double from, double to) const;  // seconds of the stream
+    void updatePreview();
     double now() const { return double(consumed_) / rate_; }
 
     unsigned rate_;
@@ -52,5 +59,11 @@ private:
     double startAt_ = 0;        // seconds: the start tone of the transmission under way
     double quietSince_ = -1;    // seconds: the carrier has been gone since then
     double lastStopTried_ = -1e9; // seconds: a stop tone was last tried then
-    double ignoreBefore_ = 0;   // seconds: tones before this belong to a picture received
+    double ignoreBefore_ = 0;
+    float carrierLevel_ = 0;    // amplitude that counts as carrier, from the start tone
+    AptTone startTone_;
+    PreviewSink preview_;
+    std::optional<Phasing> previewPhasing_;
+    double previewStart_ = 0;
+    ReceivedPicture previewPicture_;   // seconds: tones before this belong to a picture received
 };

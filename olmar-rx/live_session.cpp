@@ -106,6 +106,16 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
         anyComplete = anyComplete || reception.status == ReceptionStatus::received;
     }, &monitor);
 
+    if (line.view && ::isatty(STDERR_FILENO) == 1) {
+        // The picture as it arrives, drawn over the top of the terminal.
+        live.setPreview([](const ReceivedPicture& soFar) {
+            winsize size{};
+            if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 2 || size.ws_row < 4) return;
+            const std::string text = previewText(soFar, size.ws_col - 1, size.ws_row - 3);
+            std::fprintf(stderr, "\x1b[H\x1b[J%s", text.c_str());
+        }, options.model.pixels.value_or(800));
+    }
+
     struct sigaction action{}, previous{};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);

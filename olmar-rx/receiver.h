@@ -78,6 +78,11 @@ Reception receiveRecording(std::span<const float> audio, unsigned rate, const Re
 Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
                          ReceptionMonitor* monitor = nullptr);
 
+// Ours or the standard's phasing: as the mode says, else by the start
+// tone's rate (the standard's IOC rates), else by the pulse's width (ours
+// is 2/25 of the line, the standard's 5 %).
+PhasingKind phasingKindOf(const TransmissionModel& model, const AptTone& start, const Phasing& phasing);
+
 // Resamples lines of the track into levels: line y starts at start + y x
 // period, pixel x is the mean frequency over its middle.
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,

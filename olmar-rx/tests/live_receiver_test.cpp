@@ -2,6 +2,8 @@
 // with quiet between them become one picture each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "live_receiver.h"
 #include "rx_test_support.h"
 
@@ -29,11 +31,17 @@ TEST(LiveReceiver, ReceivesTransmissionsBackToBack) {
     std::vector<std::pair<Reception, double>> pictures;
     LiveReceiver live(stream.rate, options, [&](const Reception& r, double at) { pictures.emplace_back(r, at); },
                       nullptr);
+    // The preview grows line by line while a picture comes in.
+    std::vector<int> previewLines;
+    live.setPreview([&](const ReceivedPicture& soFar) { previewLines.push_back(soFar.lines); }, 100);
     for (size_t at = 0; at < stream.samples.size(); at += 1024)
         live.feed(std::span(stream.samples).subspan(at, std::min<size_t>(1024, stream.samples.size() - at)));
     live.finish();
 
     ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_GE(previewLines.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(previewLines.begin(), previewLines.begin() + 5));
+    EXPECT_GE(*std::max_element(previewLines.begin(), previewLines.end()), 60);
     const double length = double(sent.samples.size()) / sent.rate;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(pictures[i].first.status, ReceptionStatus::received) << i;
