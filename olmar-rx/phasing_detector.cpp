@@ -157,6 +157,9 @@ std::optional<Phasing> findPhasing(const FrequencyTrack& track, const PhasingSea
         phasing.pulseWidth = widths / double(used.size()) / fit.period;
         phasing.white = median(white);
         phasing.black = median(black);
+        // Phasing lines are black between the pulses; picture content with a
+        // bright stripe down it repeats every line too, but is not.
+        if (phasing.white - phasing.black < 0.6 * search.swing) continue;
         return phasing;
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "line_sync.h"
 #include "track_tools.h"
 
 namespace {
@@ -108,18 +109,30 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
 
 Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
                            ReceptionMonitor* monitor) {
-    // A first look finds the carrier, the tones and the line rate; the
-    // picture is then read through a demodulator matched to them.
-    Reception found;
+    // A first look finds the carrier, the tones, the phasing and the line
+    // rate; the picture is then read through a demodulator matched to them.
+    Reception reception;
     {
         const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
-        found = receivePicture(first, options);
+        reception = findTransmission(first, options, monitor);
     }
-    if (found.status != ReceptionStatus::received && found.status != ReceptionStatus::cutOff) return found;
-    const FrequencyTrack matched = demodulate(audio, matchedDemodulator(found.report, found.picture.width, rate));
-    Reception reception = receivePicture(matched, options, monitor);
-    return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff ? reception
-                                                                                                          : found;
+    if (reception.status != ReceptionStatus::received && reception.status != ReceptionStatus::cutOff) return reception;
+    const FrequencyTrack matched = demodulate(audio, matchedDemodulator(reception.report, reception.picture.width, rate));
+    // The matched track times the phasing edges more precisely; its view of
+    // the tones counts only where it sees them as the first look did (a fast
+    // stop tone may be too narrow a signal for it).
+    const Reception again = findTransmission(matched, options);
+    if (again.status == reception.status) {
+        reception = again;
+    } else if (again.status == ReceptionStatus::cutOff && reception.status == ReceptionStatus::received) {
+        const std::optional<AptTone> stop = reception.report.stop;
+        const int lines = reception.picture.lines;
+        reception.report = again.report;
+        reception.report.stop = stop;
+        reception.picture.lines = lines;
+    }
+    readPicture(matched, reception, monitor);
+    return reception;
 }
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
@@ -141,7 +154,7 @@ void readLines(const FrequencyTrack& track, double start, double period, double 
     }
 }
 
-Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
+Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
     Reception reception;
     ReceptionReport& report = reception.report;
     const TransmissionModel& model = options.model;
@@ -155,6 +168,7 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
     PhasingSearch search;
     search.to = end;
     if (model.linesPerMinute) search.expectedPeriod = 60 / *model.linesPerMinute;
+    bool linesFromPicture = false;
     if (!options.noApt) {
         // A start tone counts when phasing follows it: picture content that
         // alternated for a while (a recording that begins inside a picture)
@@ -186,14 +200,29 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
         search.swing = white - black;
         report.phasing = findPhasing(track, search);
         if (!report.phasing) {
-            reception.status = ReceptionStatus::noPhasing;
-            return reception;
+            // No phasing either: the lines come from the picture itself.
+            const double period = 60 / model.linesPerMinute.value_or(120);
+            const std::optional<LineSync> sync = syncFromPicture(track, track.firstTime, end, period);
+            if (!sync) {
+                reception.status = ReceptionStatus::noPhasing;
+                return reception;
+            }
+            Phasing lines;
+            lines.linePeriod = sync->period;
+            lines.firstBoundary = sync->start;
+            lines.white = model.white ? *model.white : percentileOf(track.frequency, 0.98);
+            lines.black = model.black ? *model.black : percentileOf(track.frequency, 0.02);
+            lines.pulseWidth = 0;
+            lines.lastIndex = -1;  // the picture starts at firstBoundary
+            report.phasing = lines;
+            linesFromPicture = true;
         }
     }
     const Phasing& phasing = *report.phasing;
     report.kind = model.phasing ? *model.phasing
                   : report.ioc  ? PhasingKind::standard
                                 : kindByWidth(phasing);
+    if (linesFromPicture) report.kind = PhasingKind::standard;
     report.linePeriod = phasing.linePeriod;
     report.linesPerMinute = model.linesPerMinute ? *model.linesPerMinute : std::round(60 / phasing.linePeriod);
     report.clockPpm = (phasing.linePeriod * report.linesPerMinute / 60 - 1) * 1e6;
@@ -201,8 +230,9 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
     report.black = phasing.black;
     report.tuningOffset = phasing.white - model.white.value_or(2300);
     report.pictureStart = pictureStart(phasing, report.kind);
-    tell(monitor, format("phasing: %d lines, %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
-                         phasing.pulses, report.linesPerMinute, report.clockPpm, report.tuningOffset));
+    tell(monitor, format("%s: %d lines, %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
+                         linesFromPicture ? "lines from the picture" : "phasing", phasing.pulses,
+                         report.linesPerMinute, report.clockPpm, report.tuningOffset));
 
     double pictureEnd = end;
     for (const AptTone& tone : tones) {
@@ -222,13 +252,20 @@ Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& opt
     const double lines = std::floor((pictureEnd - report.pictureStart) / report.linePeriod + 0.02);
     picture.lines = int(std::clamp(lines, 0.0, 32767.0));
     tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));
-    readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, picture, monitor);
-    if (report.stop) {
-        if (report.kind == PhasingKind::ours) dropBlackCarrier(picture, report.linePeriod);
-        tell(monitor, format("APT stop tone %.0f Hz at %.1f s", report.stop->rate, report.stop->start));
-        reception.status = ReceptionStatus::received;
-    } else {
-        reception.status = ReceptionStatus::cutOff;
-    }
+    if (report.stop) tell(monitor, format("APT stop tone %.0f Hz at %.1f s", report.stop->rate, report.stop->start));
+    reception.status = report.stop ? ReceptionStatus::received : ReceptionStatus::cutOff;
+    return reception;
+}
+
+void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor) {
+    const ReceptionReport& report = reception.report;
+    readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, reception.picture, monitor);
+    if (report.stop && report.kind == PhasingKind::ours) dropBlackCarrier(reception.picture, report.linePeriod);
+}
+
+Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
+    Reception reception = findTransmission(track, options, monitor);
+    if (reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff)
+        readPicture(track, reception, monitor);
     return reception;
 }

@@ -75,6 +75,13 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
 Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
                            ReceptionMonitor* monitor = nullptr);
 
+// Finds the transmission in the track: the stages, the measurements, the
+// picture's width and number of lines (its levels are not read yet).
+Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& options,
+                           ReceptionMonitor* monitor = nullptr);
+// Reads the lines of a transmission found into reception.picture.
+void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor = nullptr);
+// Both on one track.
 Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
                          ReceptionMonitor* monitor = nullptr);
 

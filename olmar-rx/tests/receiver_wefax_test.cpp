@@ -3,6 +3,7 @@
 // the automatic mode and in the fixed ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "rx_test_support.h"
@@ -82,6 +83,37 @@ TEST(ReceiverWefax, WithoutAptTheLinesComeFromThePhasing) {
     ASSERT_EQ(reception.status, ReceptionStatus::received);
     EXPECT_EQ(reception.picture.lines, kLines);
     EXPECT_EQ(compare(reception.picture, source).shiftX, 0);
+}
+
+TEST(ReceiverWefax, WithoutAptOrPhasingTheLinesComeFromThePictureItself) {
+    // Soft vertical shapes, each line a little lighter or darker than the
+    // last (as lines of a real picture differ), the recording cut inside
+    // it: neither tones nor phasing are in it, and the sender's clock is
+    // 200 ppm off.
+    constexpr int kWidth = 905, kTall = 120;
+    const ReceivedPicture source = makePicture(kWidth, kTall, [](int x, int y) -> uint8_t {
+        const double flicker = double((y * 2654435761u >> 13) % 13) - 6;
+        const double v = 30 + 18 * std::sin(x / 41.0) + 8 * std::sin(x / 13.0 + 2) + flicker;
+        return uint8_t(std::clamp(v, 0.0, 63.0));
+    });
+    WefaxTransmission setup;
+    setup.ioc = 288;
+    setup.clockPpm = 200;
+    Audio audio = wefaxSignal(setup, source);
+    // Lead-in, start tone and phasing (3 + 5 + 15 s) and 2.4 lines go.
+    const double period = 0.5 * (1 + 200e-6);
+    audio.samples.erase(audio.samples.begin(), audio.samples.begin() + std::ptrdiff_t((23 + 30 * (period - 0.5) + 2.4 * period) * audio.rate));
+    ReceiverOptions options;
+    options.model = modelOf(ModeName::wefax288, {});
+    options.noApt = true;
+    const Reception reception = receiveAudio(audio, options);
+    ASSERT_EQ(reception.status, ReceptionStatus::received);
+    EXPECT_NEAR(reception.report.clockPpm, 200, 40);
+    const Comparison match = compare(reception.picture, source);
+    EXPECT_EQ(match.shiftY, 3);  // the partial line is left out
+    // The seam is found to a 256th of the line, 3.5 pixels here.
+    EXPECT_LE(std::abs(match.shiftX), 2);
+    EXPECT_LT(std::abs(match.slant), 1.0);
 }
 
 }  // namespace
