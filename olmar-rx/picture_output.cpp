@@ -14,50 +14,19 @@
 #include "fax_header.h"
 #include "line_record.h"
 #include "plane_encoder.h"
+#include "staged_file.h"
 
 namespace {
 
-// A temporary file beside the final one, removed unless it was published.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& final) {
-        std::string pattern = final + ".partXXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int descriptor = ::mkstemp(name.data());
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            name_ = name.data();
-        }
-    }
-    ~TemporaryFile() {
-        if (!name_.empty()) ::unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    bool made() const { return !name_.empty(); }
-    const std::string& name() const { return name_; }
-    // Gives the file its final name: never over an existing file unless force.
-    bool publish(const std::string& final, bool force) {
-        ::chmod(name_.c_str(), 0666 & ~currentUmask());
-        if (force) {
-            if (::rename(name_.c_str(), final.c_str()) != 0) return false;
-        } else {
-            if (::link(name_.c_str(), final.c_str()) != 0) return false;
-            ::unlink(name_.c_str());
-        }
-        name_.clear();
-        return true;
-    }
-
-private:
-    static mode_t currentUmask() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }
-    std::string name_;
-};
+// Puts a staged file in place: never over an existing file unless force.
+// Without force the file is linked under its final name, which fails when
+// that name exists, so no other writer's file is ever replaced.
+bool publish(StagedFile& staged, bool force) {
+    if (force || staged.writeName() == staged.finalName()) return staged.commit();
+    const bool linked = ::link(staged.writeName().c_str(), staged.finalName().c_str()) == 0;
+    staged.discard();
+    return linked;
+}
 
 bool exists(const std::string& name) {
     struct stat status;
@@ -125,26 +94,26 @@ int writePicture(const ReceivedPicture& picture, int modul, const OutputNames& n
         error = "no picture line was received";
         return -1;
     }
-    TemporaryFile fax(names.fax), png(names.png);
-    if (!fax.made() || !png.made()) {
-        error = (fax.made() ? names.png : names.fax) + ": cannot create: " + std::strerror(errno);
+    StagedFile fax, png;
+    if (!fax.begin(names.fax) || !png.begin(names.png)) {
+        error = (fax.writeName().empty() ? names.fax : names.png) + ": cannot create: " + std::strerror(errno);
         return -1;
     }
-    if (!writeFax(picture, modul, fax.name())) {
+    if (!writeFax(picture, modul, fax.writeName())) {
         error = names.fax + ": cannot be written: " + std::strerror(errno);
         return -1;
     }
     std::string pngError;
-    if (!writePng(picture, png.name(), pngError)) {
+    if (!writePng(picture, png.writeName(), pngError)) {
         error = names.png + ": cannot be written" + (pngError.empty() ? "" : ": " + pngError);
         return -1;
     }
     if (checkOutputsFree(names, force, error) != 0) return -1;
-    if (!fax.publish(names.fax, force)) {
+    if (!publish(fax, force)) {
         error = names.fax + ": cannot be put in place: " + std::strerror(errno);
         return -1;
     }
-    if (!png.publish(names.png, force)) {
+    if (!publish(png, force)) {
         error = names.png + ": cannot be put in place: " + std::strerror(errno);
         ::unlink(names.fax.c_str());
         return -1;

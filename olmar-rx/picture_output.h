@@ -1,8 +1,9 @@
 // The received picture as files: BASE.001, a fax picture file of 64 greys
 // (format version 3.3, written through the fax file library), and BASE.png,
-// an 8-bit grey PNG. Both are written under temporary names beside their
-// final ones and put in place only when complete, so an interrupted run
-// never leaves half a picture under the final name. An existing file is
+// an 8-bit grey PNG. Both are staged (faxfile's StagedFile: temporary names
+// beside the final ones, removed on a signal) and put in place only when
+// complete, so an interrupted run never leaves half a picture under the
+// final name. An existing file is
 // never written over unless the caller allows it.
 #pragma once
 
