@@ -5,10 +5,10 @@
 // foreground and 8 background colours of their attribute (bright colours
 // through a 16-colour terminal, else bold); the cursor stands where the
 // console's cursor is. The screen is redrawn whenever the console changed
-// and a key is asked for (readKey, keyWaiting) or refresh() is called, and
-// in full after the terminal was resized. A terminal smaller than 80 x 25
-// shows a request to enlarge it instead, and keys wait until it is large
-// enough.
+// and a key is asked for (readKey, keyWaiting), the machine is about to wait
+// (showScreen) or refresh() is called, and in full after the terminal was
+// resized. A terminal smaller than 80 x 25 shows a request to enlarge it
+// instead, and keys wait until it is large enough.
 //
 // Keys become the PC's codes: Enter 13, Backspace 8 (whatever the terminal
 // sends for it), Esc 27, typed characters from UTF-8 to code page 437, and
@@ -64,6 +64,7 @@ public:
     int readKey() override;
     bool keyWaiting() override;
     void bell() override;
+    void showScreen() override { refresh(); }
 
 private:
     // Reads one key from the terminal into pending_; false when none came
