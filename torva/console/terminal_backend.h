@@ -14,7 +14,10 @@
 // sends for it), Esc 27, typed characters from UTF-8 to code page 437, and
 // the cursor block and function keys as an extended key, 0 then the scan
 // code (Up 72, PgUp 73, Left 75, Right 77, Down 80, PgDn 81, Home 71, End 79,
-// Ins 82, Del 83, F1..F10 59..68).
+// Ins 82, Del 83, F1..F10 59..68). Alt with a letter or a digit, which the
+// terminal sends as Esc and the character, is the PC's extended key as well
+// (Alt+D 0 then 32, Alt+X 0 then 45, Alt+1..Alt+0 120..129); an Esc with a
+// sequence that has no code here is no key, and only a lone Esc is Esc.
 //
 // The terminal is restored by stop() or the destructor, and on every other
 // way out through the shutdown path (signals, an escaping exception), for
@@ -71,6 +74,9 @@ private:
     // (only possible when not blocking).
     bool fetchKey(bool blocking);
     void queueKey(int curses, bool isFunctionKey);
+    // After an Esc: the Esc key, Alt with a key, or a sequence without a
+    // code; queued only when it counts.
+    void queueEscape(bool counts);
     void handleResize();
     bool largeEnough() const;
     void draw();
