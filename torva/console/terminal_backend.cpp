@@ -431,9 +431,10 @@ bool TerminalBackend::fetchKey(bool blocking) {
         handleResize();
         return true;
     }
-    // Keys typed at a screen that asks to be enlarged do not count: the
-    // operator cannot see what they would do.
-    const bool counts = largeEnough();
+    // A key typed at a screen that asks to be enlarged is not read as input:
+    // the operator cannot see what it would do. A key test still counts it,
+    // as any key stops a transmission, seen or not.
+    const bool counts = largeEnough() || !blocking;
     if (kind == OK && key == 27) {
         queueEscape(counts);
     } else if (counts) {

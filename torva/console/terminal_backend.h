@@ -7,8 +7,10 @@
 // console's cursor is. The screen is redrawn whenever the console changed
 // and a key is asked for (readKey, keyWaiting), the machine is about to wait
 // (showScreen) or refresh() is called, and in full after the terminal was
-// resized. A terminal smaller than 80 x 25 shows a request to enlarge it
-// instead, and keys wait until it is large enough.
+// resized. A terminal smaller than 80 x 25
+// shows a request to enlarge it instead; keys are read only once it is large
+// enough, but a key test (keyWaiting) counts a key typed meanwhile, so that
+// a transmission can always be stopped.
 //
 // Keys become the PC's codes: Enter 13, Backspace 8 (whatever the terminal
 // sends for it), Esc 27, typed characters from UTF-8 to code page 437, and
