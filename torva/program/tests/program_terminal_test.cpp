@@ -130,6 +130,13 @@ protected:
         keys("Right Right Right Enter");
         waitFor("Datei : wetter.001");
     }
+    // torva with a picture of 800 x 5 pixels chosen: 5 lines after 25 of phasing.
+    void startWithPicture(const std::string& options) {
+        ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+        startTorva(options);
+        waitFor("(D)atei, (K)onfig");
+        choosePicture();
+    }
     // A copy of torva in a folder of its own, where its TORVA.CFG lies.
     // The folder is in the build tree, where programs may run.
     std::filesystem::path copyOfTorva() {
@@ -196,10 +203,7 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
 // carrier with the transmitter keyed, a wait in which no key is tested: the
 // box must show it from the start, not only once the APT start tone begins.
 TEST_F(TerminalTest, the_box_shows_the_keyed_transmitter_as_soon_as_it_is_keyed) {
-    ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
-    startTorva("--realtime " + audioOption());
-    waitFor("(D)atei, (K)onfig");
-    choosePicture();
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--realtime " + audioOption()));
 
     command("s", "Bild senden - Ende mit beliebiger Taste");
     const std::string keyed = waitFor("TX  eingeschaltet");
@@ -297,10 +301,7 @@ TEST_F(TerminalTest, long_directory_names_sharing_a_prefix_are_told_apart) {
 // and keys wait for that; but any key stops a transmission, and so does
 // Ctrl-C.
 TEST_F(TerminalTest, a_key_stops_a_transmission_while_the_terminal_is_too_small) {
-    ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
-    startTorva("--realtime " + audioOption());
-    waitFor("(D)atei, (K)onfig");
-    choosePicture();
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--realtime " + audioOption()));
 
     command("s", "TX  eingeschaltet");
     resize(60, 20);
