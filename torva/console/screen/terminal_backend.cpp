@@ -161,8 +161,10 @@ int altScanCode(wint_t typed) {
     static constexpr int kRowStarts[] = {16, 30, 44};
     const wint_t lower = typed >= 'A' && typed <= 'Z' ? typed - 'A' + 'a' : typed;
     for (int row = 0; row < 3; ++row) {
-        for (const char* letter = kLetterRows[row]; *letter != '\0'; ++letter)
-            if (lower == static_cast<wint_t>(*letter)) return kRowStarts[row] + static_cast<int>(letter - kLetterRows[row]);
+        for (const char* letter = kLetterRows[row]; *letter != '\0'; ++letter) {
+            if (lower == static_cast<wint_t>(*letter))
+                return kRowStarts[row] + static_cast<int>(letter - kLetterRows[row]);
+        }
     }
     if (typed >= '1' && typed <= '9') return 120 + static_cast<int>(typed - '1');
     if (typed == '0') return 129;

@@ -151,7 +151,8 @@ public:
     bool keyWaiting() override { return false; }
     void showScreen() override {
         std::string status;
-        for (int column = 27; column <= 43; ++column) status += static_cast<char>(console_.cell(column, 14).character);
+        for (int column = 27; column <= 43; ++column)
+            status += static_cast<char>(console_.cell(column, 14).character);
         if (shown.empty() || shown.back().second != status) shown.emplace_back(pc_.now(), status);
     }
     std::vector<std::pair<uint64_t, std::string>> shown;  // virtual time, status
