@@ -163,8 +163,7 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     waitFor("O L M A R  -  T r a n s m i t t e r");
     waitFor("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
 
-    keys("d");
-    waitFor("Name angeben : [Disk:] [Pfad] [Name.ext]");
+    command("d", "Name angeben : [Disk:] [Pfad] [Name.ext]");
     keys("'*.001' Enter");
     waitFor(".\\..");
     keys("Right Right Right Enter");  // A:, ., .., then the picture
@@ -173,25 +172,23 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     EXPECT_NE(panel.find("Dateiformat Vers. 3.3"), std::string::npos) << panel;
     EXPECT_NE(panel.find("Orientierung hor, von links nach rechts, von oben nach unten"), std::string::npos) << panel;
 
-    keys("k");
-    waitFor("Konfiguration ändern mit <Return>");
+    command("k", "Konfiguration ändern mit <Return>");
     waitFor("RS232-Port für PTT [1..4/keiner=0]");
     keys("Escape");
     waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
     keys("n");
-    waitFor("(D)atei, (K)onfig");
+    EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
 
-    keys("p");
-    waitFor("Parameter ändern mit <Return>");
+    command("p", "Parameter ändern mit <Return>");
     keys("Escape");
     waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
     keys("n");
+    EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
     const std::string back = waitFor("Sendeparameter :");
     EXPECT_EQ(back.find("Konfiguration ändern"), std::string::npos) << "the K box left no trace";
     EXPECT_NE(back.find("Datei : wetter.001"), std::string::npos);
 
-    keys("x");
-    const std::string after = waitFor("rc=");
+    const std::string after = command("x", "rc=");
     EXPECT_NE(after.find("GoodBye from Torva V2.0 ! "), std::string::npos) << after;
     EXPECT_NE(after.find("terminal-restored"), std::string::npos) << after;
     EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
