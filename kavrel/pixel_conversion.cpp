@@ -8,6 +8,7 @@
 #include "pixel_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -115,13 +116,16 @@ void encodeRow(ConversionState& state) {
     state.planesHoldEncodedRow = true;
     std::span<uint8_t> levels(state.levelRow.data(), width);
     for (int channel : channelsInUse(state)) {
-        // One table lookup per pixel and channel; every plane reads the levels.
+        // One table lookup per pixel and channel.
         const auto& table = tableOf(state, channel);
         for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
+        // Every plane of the channel in one pass over the levels.
         ChannelPlanes& planes = state.planes[channel];
-        for (int plane = top; plane >= 0; --plane)
-            planes.codeLength[plane] =
-                static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+        std::array<std::span<uint8_t>, kPlaneSlots> codes;
+        std::array<size_t, kPlaneSlots> lengths{};
+        for (int plane = 0; plane <= top; ++plane) codes[plane] = planes.codes[plane];
+        encodePlanes(levels, top + 1, codes, lengths);
+        for (int plane = 0; plane <= top; ++plane) planes.codeLength[plane] = static_cast<uint16_t>(lengths[plane]);
     }
 }
 
