@@ -1,8 +1,8 @@
 // Drawing the main screen at start-up.
 #include "main_screen.h"
 
-#include "console/file_selection.h"
-#include "console/settings_dialogs.h"
+#include "file_selection.h"
+#include "settings_dialogs.h"
 #include "timer_speed.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // and a shorter picture gets one mark per line.
 #pragma once
 
-#include "console/text_console.h"
+#include "text_console.h"
 #include "transmission_monitor.h"
 
 class ProgressBar {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console/file_selection.h"
-#include "console/key_codes.h"
-#include "console/settings_dialogs.h"
-#include "engine/transmission.h"
+#include "file_selection.h"
+#include "key_codes.h"
+#include "settings_dialogs.h"
+#include "transmission.h"
 #include "main_screen.h"
 
 namespace {

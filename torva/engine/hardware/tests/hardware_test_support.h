@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio_sink.h"
-#include "console/key_source.h"
+#include "key_source.h"
 #include "simulated_pc.h"
 
 class CapturingSink final : public AudioSink {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/pc_hardware.h"
+#include "pc_hardware.h"
 
 // The figure for a stretch that took `elapsedCounts` channel 0 counts:
 // (2 x timerClock) / elapsed, with elapsed taken as at least 76.

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "audio_sink.h"
-#include "console/key_source.h"
+#include "key_source.h"
 
 namespace {
 

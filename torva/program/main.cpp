@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "command_loop.h"
-#include "console/settings.h"
-#include "console/terminal_backend.h"
-#include "console/text_console.h"
-#include "console/text_windows.h"
-#include "engine/headless_modes.h"
-#include "engine/platform_options.h"
-#include "engine/shutdown.h"
+#include "settings.h"
+#include "terminal_backend.h"
+#include "text_console.h"
+#include "text_windows.h"
+#include "headless_modes.h"
+#include "platform_options.h"
+#include "shutdown.h"
 #include "torva_session.h"
 
 namespace {

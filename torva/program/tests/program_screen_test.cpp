@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command_loop.h"
-#include "console/display_text.h"
-#include "engine/simulated_pc.h"
+#include "display_text.h"
+#include "simulated_pc.h"
 #include "main_screen.h"
 #include "operator_fixture.h"
 #include "timer_speed.h"

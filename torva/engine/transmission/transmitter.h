@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "console/settings.h"
+#include "settings.h"
 #include "pc_hardware.h"
 #include "signal_clock.h"
 #include "tone_table.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "console/settings.h"
-#include "console/text_console.h"
-#include "console/text_windows.h"
-#include "engine/pc_hardware.h"
+#include "settings.h"
+#include "text_console.h"
+#include "text_windows.h"
+#include "pc_hardware.h"
 #include "fax_file.h"
 #include "fax_header.h"
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "console/key_source.h"
+#include "key_source.h"
 #include "torva_session.h"
 
 // The keyboard of a headless run: a key is waiting once Ctrl-C has

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/simulated_pc.h"
+#include "simulated_pc.h"
 
 namespace {
 
