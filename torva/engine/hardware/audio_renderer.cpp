@@ -67,6 +67,7 @@ AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
       perSampleRate_(1.0 / sampleRate),
       rampStep_(static_cast<float>(1.0 / (rampSeconds * sampleRate))) {
     sineTable();
+    changes_.reserve(changeQueueSize);
 }
 
 uint64_t AudioRenderer::timeOfSample(uint64_t sample) const {
@@ -78,12 +79,36 @@ uint64_t AudioRenderer::phaseStep(uint32_t divisor) const {
 }
 
 void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
+    for (const Change& change : changes_) {
+        renderTo(change.time, out);
+        switch (change.kind) {
+            case ChangeKind::divisor: applyDivisor(change.time, change.value); break;
+            case ChangeKind::speaker: target_ = change.value != 0 ? 1.0f : 0.0f; break;
+            case ChangeKind::level:
+                level_ = (static_cast<float>(change.value & 63) * 2.0f - 63.0f) / 63.0f;
+                break;
+        }
+    }
+    changes_.clear();
+    renderTo(time, out);
+}
+
+void AudioRenderer::renderTo(uint64_t time, std::vector<int16_t>& out) {
     // Sample n lies before time when n * inputClock < time * sampleRate.
     uint64_t end = (time * sampleRate_ + inputClock - 1) / inputClock;
     if (end > nextSample_) renderSamples(end, out);
 }
 
+void AudioRenderer::queue(uint64_t time, ChangeKind kind, uint32_t value) { changes_.push_back({time, value, kind}); }
+
 void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
+    // A divisor already in effect changes nothing.
+    if (divisor == queuedDivisor_) return;
+    queuedDivisor_ = divisor;
+    queue(time, ChangeKind::divisor, divisor);
+}
+
+void AudioRenderer::applyDivisor(uint64_t time, uint32_t divisor) {
     if (divisor == divisor_) return;
     // phase_ holds the phase at the next sample as if the old tone had gone
     // on; carry the difference of the two tones from the change to that sample.
@@ -111,13 +136,9 @@ const AudioRenderer::Tone& AudioRenderer::toneFor(uint32_t divisor) {
     return tone;
 }
 
-void AudioRenderer::setSpeaker(uint64_t, bool sounding) {
-    target_ = sounding ? 1.0f : 0.0f;
-}
+void AudioRenderer::setSpeaker(uint64_t time, bool sounding) { queue(time, ChangeKind::speaker, sounding ? 1 : 0); }
 
-void AudioRenderer::setLevel(uint64_t, uint8_t level) {
-    level_ = (static_cast<float>(level & 63) * 2.0f - 63.0f) / 63.0f;
-}
+void AudioRenderer::setLevel(uint64_t time, uint8_t level) { queue(time, ChangeKind::level, level); }
 
 float AudioRenderer::toneSample(uint64_t phase) const {
     if (waveform_ == Waveform::sine) {

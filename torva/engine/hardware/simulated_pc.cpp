@@ -95,7 +95,6 @@ void SimulatedPc::advanceTo(uint64_t time) {
     for (;;) {
         uint64_t next = nextInterruptTime();
         if (next > time) break;
-        if (audio_) renderer_.renderUntil(next, block_);
         now_.store(next, std::memory_order_release);
         // Channel 0 reaches the end of its count: it takes a waiting count and interrupts.
         lastReload_ = next;
@@ -107,10 +106,20 @@ void SimulatedPc::advanceTo(uint64_t time) {
             interruptPending_ = true;
         else
             deliverInterrupt();
-        if (block_.size() >= fileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
+        // The tone changes are rendered once many have gathered, or a
+        // block's time has passed; a file sink then takes the audio in
+        // large blocks.
+        if (audio_ && (renderer_.changesFull() || next >= renderDue_)) {
+            renderer_.renderUntil(next, block_);
+            renderDue_ = renderer_.timeOfSample(renderer_.nextSample() + fileBlock);
+            if (block_.size() >= fileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
+        }
     }
-    if (audio_) renderer_.renderUntil(time, block_);
     now_.store(time, std::memory_order_release);
+}
+
+void SimulatedPc::catchUpAudio() {
+    if (audio_) renderer_.renderUntil(now(), block_);
 }
 
 // Runs the handler in vector 8, and again for an interrupt that fell due while
@@ -127,6 +136,7 @@ void SimulatedPc::deliverInterrupt() {
 }
 
 void SimulatedPc::flushAudio() {
+    catchUpAudio();
     if (!audio_ || block_.empty()) return;
     audio_->write(block_);
     block_.clear();
@@ -152,6 +162,7 @@ void SimulatedPc::machineLoop() {
             {
                 MachineLock lock(*this);
                 advanceTo(nextBlockEnd());
+                catchUpAudio();
                 outgoing.swap(block_);
             }
             announceProgress();
@@ -178,6 +189,7 @@ void SimulatedPc::machineLoop() {
         {
             MachineLock lock(*this);
             advanceTo(blockEnd);
+            catchUpAudio();
             outgoing.swap(block_);
         }
         announceProgress();
