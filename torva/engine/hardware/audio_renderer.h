@@ -21,13 +21,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "sine_samples.h"
+
 enum class Waveform : uint8_t { sine, square };
 
 class AudioRenderer {
 public:
     static constexpr uint32_t inputClock = 1193182;
     // Peak sample value of the tone and of the D/A levels 0 and 63.
-    static constexpr int amplitude = 26000;
+    static constexpr int amplitude = kToneAmplitude;
 
     AudioRenderer(unsigned sampleRate, Waveform waveform);
 

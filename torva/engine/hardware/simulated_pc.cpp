@@ -83,11 +83,16 @@ TimerHandler SimulatedPc::systemTickHandler() { return {&SimulatedPc::systemTick
 // The system's own timer interrupt: one more tick of the time of day.
 void SimulatedPc::systemTick(void* context) {
     auto* pc = static_cast<SimulatedPc*>(context);
-    pc->systemTicks_.fetch_add(1, std::memory_order_release);
+    pc->systemTicks_.store(pc->systemTicks_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     pc->endOfInterrupt();
 }
 
 // ---- advancing virtual time ----
+//
+// Only the code that holds the machine (a machine thread, or the foreground
+// alone) advances it and changes its counters; other threads only read
+// them. So the counters are stepped by a plain load and store, with no
+// locked instruction at every interrupt.
 
 uint64_t SimulatedPc::nextInterruptTime() const { return lastReload_ + timer0Reload_; }
 
@@ -131,7 +136,8 @@ void SimulatedPc::deliverInterrupt() {
             inService_ = true;
             vector_.entry(vector_.context);
         }
-        interruptsHandled_.fetch_add(1, std::memory_order_release);
+        interruptsHandled_.store(interruptsHandled_.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_release);
     } while (interruptPending_ && !inService_ && !interruptsMasked_);
 }
 
