@@ -1,6 +1,6 @@
-// Both paths do the same float operations in the same order: the table's
-// two neighbours, their difference times the fraction of the step, the
-// amplitude, and the rounding to a sample. The fraction is the 32 phase
+// Both paths do the same float operations in the same order: a table
+// step's start plus its rise (the difference of the two neighbours) times
+// the fraction of the step, the amplitude, and the rounding to a sample. The fraction is the 32 phase
 // bits below the table index, converted to float with one rounding (the
 // vector path adds its exact upper and lower 16 bits, which rounds once).
 #include "sine_samples.h"
@@ -17,14 +17,21 @@ namespace {
 
 constexpr int kSineBits = 12;  // 4096 table steps with linear interpolation: far below 16-bit noise
 
-const std::array<float, (1 << kSineBits) + 1>& sineTable() {
-    static const auto table = [] {
-        std::array<float, (1 << kSineBits) + 1> t{};
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << kSineBits)));
-        return t;
+// Each table step's start and its rise to the next step's start, side by
+// side, so that the vector path reads both with one load.
+struct SineStep {
+    float start, rise;
+};
+const std::array<SineStep, 1 << kSineBits>& sineSteps() {
+    static const auto steps = [] {
+        std::array<float, (1 << kSineBits) + 1> table{};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << kSineBits)));
+        std::array<SineStep, 1 << kSineBits> s{};
+        for (size_t i = 0; i < s.size(); ++i) s[i] = {table[i], table[i + 1] - table[i]};
+        return s;
     }();
-    return table;
+    return steps;
 }
 
 }  // namespace
@@ -34,10 +41,9 @@ int16_t toneToSample(float value) {
 }
 
 float sineAt(uint64_t phase) {
-    const auto& table = sineTable();
-    const size_t index = phase >> (64 - kSineBits);
+    const SineStep& step = sineSteps()[phase >> (64 - kSineBits)];
     const float fraction = static_cast<float>((phase >> (32 - kSineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
-    return table[index] + (table[index + 1] - table[index]) * fraction;
+    return step.start + step.rise * fraction;
 }
 
 uint64_t sineSamplesPortable(uint64_t phase, uint64_t step, int16_t* samples, size_t count) {
@@ -50,7 +56,7 @@ uint64_t sineSamplesPortable(uint64_t phase, uint64_t step, int16_t* samples, si
 
 #if defined(__SSE2__)
 uint64_t sineSamplesSse2(uint64_t phase, uint64_t step, int16_t* samples, size_t count) {
-    const float* const table = sineTable().data();
+    const SineStep* const steps = sineSteps().data();
     size_t i = 0;
     if (count >= 4) {
         // Lanes: phases of samples i, i + 1 and of i + 2, i + 3.
@@ -76,13 +82,16 @@ uint64_t sineSamplesSse2(uint64_t phase, uint64_t step, int16_t* samples, size_t
             alignas(16) uint64_t phases[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(phases), low);
             _mm_store_si128(reinterpret_cast<__m128i*>(phases + 2), high);
-            const float* p0 = table + (phases[0] >> (64 - kSineBits));
-            const float* p1 = table + (phases[1] >> (64 - kSineBits));
-            const float* p2 = table + (phases[2] >> (64 - kSineBits));
-            const float* p3 = table + (phases[3] >> (64 - kSineBits));
-            const __m128 first = _mm_set_ps(p3[0], p2[0], p1[0], p0[0]);
-            const __m128 second = _mm_set_ps(p3[1], p2[1], p1[1], p0[1]);
-            const __m128 value = _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), fraction));
+            auto stepAt = [&](int lane) {
+                // __m64 may alias any type: one eight-byte load of the pair.
+                return _mm_loadl_pi(_mm_setzero_ps(),
+                                    reinterpret_cast<const __m64*>(steps + (phases[lane] >> (64 - kSineBits))));
+            };
+            const __m128 lanes01 = _mm_movelh_ps(stepAt(0), stepAt(1));  // start0 rise0 start1 rise1
+            const __m128 lanes23 = _mm_movelh_ps(stepAt(2), stepAt(3));
+            const __m128 start = _mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 rise = _mm_shuffle_ps(lanes01, lanes23, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 value = _mm_add_ps(start, _mm_mul_ps(rise, fraction));
             const __m128i whole = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(value, amplitude), offset)), bias);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i), _mm_packs_epi32(whole, whole));
             low = _mm_add_epi64(low, stepFour);
