@@ -14,7 +14,8 @@ uint64_t sineSamplesPortable(uint64_t phase, uint64_t step, int16_t* samples, si
 
 #if defined(__SSE2__)
 // Four samples per step: the phases, the interpolation and the conversion
-// in vectors, the table read per sample.
+// in vectors, the table read per sample; a remainder of one to three
+// samples is a part of one more step.
 uint64_t sineSamplesSse2(uint64_t phase, uint64_t step, int16_t* samples, size_t count);
 #endif
 
