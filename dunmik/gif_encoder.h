@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fax_header.h"
+#include "staged_file.h"
 
 // Codes are at most 12 bits wide; code 4096 is assigned (never written) just
 // before the dictionary starts again, so the per-code tables reach past 4095.
@@ -33,7 +34,9 @@ struct GifEncoder {
     GifEncoder& operator=(const GifEncoder&) = delete;
 
     // The output file and the finished sub-blocks waiting to be written; they
-    // leave in large writes.
+    // leave in large writes. The file is written under a temporary name and
+    // takes its own name only when finishGif has written it whole.
+    StagedFile output;
     int descriptor = -1;
     std::vector<uint8_t> pending;
     bool writeFailed = false;
@@ -68,12 +71,12 @@ struct GifEncoder {
     int prefix = -1;  // the string matched so far; -1 before the first pixel
 };
 
-// Prints "opening %s for output\r\n", opens or creates name without
-// shortening it and writes the GIF87a header, the grey colour table and the
+// Prints "opening %s for output\r\n", creates the output beside name under a
+// temporary name and writes the GIF87a header, the grey colour table and the
 // image descriptor for the picture info describes. inputDescriptor is the
 // open picture file being converted: a name that leads to that same file is
-// refused rather than written over. Returns 0, or -1 when the file cannot be
-// opened or a header write falls short.
+// refused rather than replaced. Returns 0, or -1 when the file cannot be
+// created or a header write falls short.
 int createGif(const std::string& name, const FaxFileInfo& info, int inputDescriptor,
               std::FILE* progress, GifEncoder& gif);
 
@@ -87,8 +90,9 @@ void resetLzwEncoder(GifEncoder& gif);
 void compressRow(GifEncoder& gif, std::span<const uint8_t> row);
 
 // Writes the last codes, the last sub-block, the block terminator and the
-// trailer, and closes the file. Returns 0, or -1 when any write of the file
-// fell short.
+// trailer, closes the file and gives it its name. Returns 0, or -1 when any
+// write of the file fell short or the name could not be given (nothing is
+// left then).
 int finishGif(GifEncoder& gif);
 
 // Internal to the writer and the encoder. cutSubBlocks moves the finished

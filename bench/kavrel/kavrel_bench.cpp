@@ -1,13 +1,16 @@
 // kavrel's whole conversion (reading, LZW decoding, colour tables, plane
 // encoding, writing the fax picture file) beside the decoding alone of the
 // same GIF by giflib (DGifSlurp) and by Wuffs, the fastest GIF decoder at
-// hand (where its release file is there), on the pictures of bench_gifs.h.
+// hand (where its release file is there), on the pictures of bench_gifs.h;
+// and the conversion of a true-colour photo as PNG and as JPEG beside
+// libspng and TurboJPEG decoding the same file (bench_camera.h).
 //
 //   kavrel_bench [benchmark flags]
 //   kavrel_bench --write-pictures DIR   also leaves DIR/<picture>.gif, for
 //                                       timing the kavrel program as a whole
 //                                       beside giflib_gif_decode and
-//                                       wuffs_gif_decode
+//                                       wuffs_gif_decode, and the camera
+//                                       photo as DIR/camera.png and .jpg
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_camera.h"
 #include "bench_gifs.h"
 #include "kavrel_driver.h"
 #include "peer_decoders.h"
@@ -49,6 +53,17 @@ void giflibDecode(benchmark::State& state, std::string path) {
         if (giflibDecodeFile(path.c_str()) == 0) state.SkipWithError("giflib cannot read the picture");
 }
 
+// The camera photo converted, beside its own library's decoding.
+void kavrelConvertFile(benchmark::State& state, std::vector<std::string> arguments, std::FILE* messages) {
+    for (auto _ : state)
+        if (runKavrel(arguments, messages) != 0) state.SkipWithError("kavrel failed");
+}
+
+void libraryDecode(benchmark::State& state, size_t (*decode)(const std::string&), std::string path) {
+    for (auto _ : state)
+        if (decode(path) == 0) state.SkipWithError("the library cannot read the picture");
+}
+
 #if defined(PEER_WUFFS)
 // Reading the file is part of what is measured, as it is for the others.
 void wuffsDecodeFile(benchmark::State& state, std::string path) {
@@ -75,7 +90,9 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     const std::filesystem::path folder = pattern;
     std::filesystem::current_path(folder);
-    if (!writeBenchGifs(".") || (!pictureDirectory.empty() && !writeBenchGifs(pictureDirectory))) return 1;
+    if (!writeBenchGifs(".") || !writeCameraPictures(".") ||
+        (!pictureDirectory.empty() && (!writeBenchGifs(pictureDirectory) || !writeCameraPictures(pictureDirectory))))
+        return 1;
     std::FILE* messages = std::fopen("/dev/null", "w");
 
     for (const BenchGif& gif : benchGifs()) {
@@ -94,6 +111,19 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("spng_decode/camera_png", libraryDecode, spngDecodeFile, std::string("camera.png"))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("turbojpeg_decode/camera_jpg", libraryDecode, turboJpegDecodeFile,
+                                 std::string("camera.jpg"))
+        ->Unit(benchmark::kMillisecond);
+    for (const char* file : {"camera.png", "camera.jpg"})
+        for (bool sixtyFour : {false, true}) {
+            std::vector<std::string> convert = {file, "out"};
+            if (sixtyFour) convert.insert(convert.begin(), "-6");
+            std::string name = std::string("kavrel/").append(file).append(sixtyFour ? "_6" : "");
+            benchmark::RegisterBenchmark(name.c_str(), kavrelConvertFile, convert, messages)
+                ->Unit(benchmark::kMillisecond);
+        }
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
