@@ -40,10 +40,7 @@ const Conversion kConversions[] = {
     {"photo16", {}},  {"photo64", {"-6"}},  {"chart16", {}},      {"chart16", {"-6"}}, {"small400", {}},
 };
 
-void kavrelConvert(benchmark::State& state, const Conversion& conversion, std::FILE* messages) {
-    std::vector<std::string> arguments = conversion.options;
-    arguments.push_back(conversion.picture);
-    arguments.push_back("out");
+void kavrelConvert(benchmark::State& state, std::vector<std::string> arguments, std::FILE* messages) {
     for (auto _ : state)
         if (runKavrel(arguments, messages) != 0) state.SkipWithError("kavrel failed");
 }
@@ -51,12 +48,6 @@ void kavrelConvert(benchmark::State& state, const Conversion& conversion, std::F
 void giflibDecode(benchmark::State& state, std::string path) {
     for (auto _ : state)
         if (giflibDecodeFile(path.c_str()) == 0) state.SkipWithError("giflib cannot read the picture");
-}
-
-// The camera photo converted, beside its own library's decoding.
-void kavrelConvertFile(benchmark::State& state, std::vector<std::string> arguments, std::FILE* messages) {
-    for (auto _ : state)
-        if (runKavrel(arguments, messages) != 0) state.SkipWithError("kavrel failed");
 }
 
 void libraryDecode(benchmark::State& state, size_t (*decode)(const std::string&), std::string path) {
@@ -107,7 +98,10 @@ int main(int argc, char** argv) {
             if (gif.name != conversion.picture) continue;
             std::string name = std::string("kavrel/").append(gif.name);
             for (const std::string& option : conversion.options) name.append("_").append(option, 1);
-            benchmark::RegisterBenchmark(name.c_str(), kavrelConvert, conversion, messages)
+            std::vector<std::string> convert = conversion.options;
+            convert.push_back(conversion.picture);
+            convert.push_back("out");
+            benchmark::RegisterBenchmark(name.c_str(), kavrelConvert, convert, messages)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -116,12 +110,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("turbojpeg_decode/camera_jpg", libraryDecode, turboJpegDecodeFile,
                                  std::string("camera.jpg"))
         ->Unit(benchmark::kMillisecond);
+    // The camera photo converted, beside its own library's decoding.
     for (const char* file : {"camera.png", "camera.jpg"})
         for (bool sixtyFour : {false, true}) {
             std::vector<std::string> convert = {file, "out"};
             if (sixtyFour) convert.insert(convert.begin(), "-6");
             std::string name = std::string("kavrel/").append(file).append(sixtyFour ? "_6" : "");
-            benchmark::RegisterBenchmark(name.c_str(), kavrelConvertFile, convert, messages)
+            benchmark::RegisterBenchmark(name.c_str(), kavrelConvert, convert, messages)
                 ->Unit(benchmark::kMillisecond);
         }
     int count = static_cast<int>(arguments.size());
