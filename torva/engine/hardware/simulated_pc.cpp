@@ -230,9 +230,22 @@ void SimulatedPc::waitForInterrupt(uint64_t handledBefore) {
     advanceTo(nextInterruptTime());
 }
 
-void SimulatedPc::idle() { waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire)); }
+KeySource* SimulatedPc::keySource() {
+    MachineLock lock(*this);
+    return keys_;
+}
+
+void SimulatedPc::showScreen() {
+    if (KeySource* keys = keySource()) keys->showScreen();
+}
+
+void SimulatedPc::idle() {
+    showScreen();
+    waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
+}
 
 void SimulatedPc::waitMilliseconds(unsigned ms) {
+    showScreen();
     // Ticks of the standard timer that cover ms, rounded up.
     const uint64_t ticks = (uint64_t{ms} * inputClock + uint64_t{systemTickCount} * 1000 - 1) /
                            (uint64_t{systemTickCount} * 1000);
@@ -246,11 +259,7 @@ void SimulatedPc::waitMilliseconds(unsigned ms) {
 }
 
 bool SimulatedPc::keyWaiting() {
-    KeySource* keys;
-    {
-        MachineLock lock(*this);
-        keys = keys_;
-    }
+    KeySource* keys = keySource();
     return keys && keys->keyWaiting();
 }
 

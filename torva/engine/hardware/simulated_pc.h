@@ -23,7 +23,9 @@
 //               instant (--realtime, and a real parallel port whose bytes
 //               must leave at their instants).
 // With a machine thread, handlers run on that thread and the foreground's
-// waits sleep briefly instead of spinning. With foreground pacing the machine
+// waits sleep briefly instead of spinning. Every foreground wait first asks
+// the key source to show the screen, so that what was drawn is seen while
+// the machine waits. With foreground pacing the machine
 // belongs to one thread (now() excepted, which any thread may read).
 #pragma once
 
@@ -158,6 +160,9 @@ private:
     void waitForInterrupt(uint64_t handledBefore);
     uint64_t nextBlockEnd() const;
     void announceProgress();
+    KeySource* keySource();
+    // Every foreground wait starts with this: the operator sees what was drawn.
+    void showScreen();
 
     AudioSink* audio_;
     KeySource* keys_;
