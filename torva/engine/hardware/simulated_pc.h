@@ -160,6 +160,8 @@ private:
     void advanceTo(uint64_t time);
     void deliverInterrupt();
     uint64_t nextInterruptTime() const;
+    // Renders the queued tone changes and the audio up to now.
+    void catchUpAudio();
     void flushAudio();
     // Hands samples to the sink and notes a refusal; true when taken.
     bool writeAudio(std::span<const int16_t> samples);
@@ -200,6 +202,7 @@ private:
 
     AudioRenderer renderer_;
     std::vector<int16_t> block_;
+    uint64_t renderDue_ = 0;  // render at the first interrupt from this time on
 
     bool recording_ = false;
     std::vector<OutputWrite> writes_;
