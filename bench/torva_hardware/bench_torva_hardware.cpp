@@ -38,10 +38,10 @@ void renderMinute(benchmark::State& state, Waveform waveform) {
     const auto path = std::filesystem::temp_directory_path() / ("olmar_bench_" + std::to_string(getpid()) + ".wav");
     std::mt19937 random(1);
     for (auto _ : state) {
-        std::string error;
-        auto sink = WavFileSink::open(path, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open(path, 48000, sink);
         if (!sink) {
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(error.text.c_str());
             return;
         }
         SimulatedPc pc(sink.get(), nullptr, {48000, waveform, Pacing::foreground});

@@ -59,8 +59,8 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
     const std::string wav = (directory / "transmission.wav").string();
     double signalSeconds = 0;
     for (auto _ : state) {
-        std::string error;
-        auto sink = WavFileSink::open(wav, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        WavFileSink::open(wav, 48000, sink);
         SimulatedPc pc(sink.get(), nullptr, MachineOptions{48000, Waveform::sine, Pacing::foreground});
         TextConsole console;
         WindowStack windows(console);

@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include "cp437.h"
-#include "shutdown.h"
 
 namespace {
 
@@ -156,14 +155,19 @@ short sixteenColourPair(int foreground, int background) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(const TextConsole& console) : console_(console) {}
+TerminalBackend::TerminalBackend(const TextConsole& console, RegisterRestore registerRestore)
+    : console_(console), registerRestore_(registerRestore) {}
 
 TerminalBackend::~TerminalBackend() { stop(); }
 
-int TerminalBackend::start() {
-    if (active_) return started;
-    if (terminalTaken.load()) return alreadyStarted;
-    if (!openTerminal()) return notATerminal;
+PlatformStatus TerminalBackend::start() {
+    if (active_) return {};
+    if (terminalTaken.load()) return platformFailure(EBUSY, "the terminal is already in use by another screen");
+    if (!openTerminal()) {
+        return platformFailure(ENOTTY, "no terminal to show the screen on (standard input and output are not a "
+                                       "terminal and /dev/tty cannot be opened); --send and --test-signal run "
+                                       "without the screen");
+    }
     useUtf8Characters();
     savedTerminal.haveModes = tcgetattr(savedTerminal.inputFd, &savedTerminal.modes) == 0;
     // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
@@ -171,12 +175,12 @@ int TerminalBackend::start() {
                            ttyInput != nullptr ? ttyInput : stdin);
     if (cursesScreen == nullptr) {
         closeTerminal();
-        return terminalUnusable;
+        return platformFailure(EINVAL, "the terminal named by TERM is unknown or cannot show a full screen");
     }
     set_term(cursesScreen);
     prepareReset();
     terminalTaken.store(true);
-    if (!restoreRegistered.exchange(true)) addCleanup(&restoreTerminalNow);
+    if (!restoreRegistered.exchange(true)) registerRestore_(&restoreTerminalNow);
     cbreak();
     noecho();
     nonl();
@@ -190,20 +194,7 @@ int TerminalBackend::start() {
     drawnOnce_ = false;
     pending_.clear();
     draw();
-    return started;
-}
-
-const char* TerminalBackend::startFailureText(int result) {
-    switch (result) {
-    case started: return "the screen is shown";
-    case notATerminal:
-        return "no terminal to show the screen on (standard input and output are not a terminal "
-               "and /dev/tty cannot be opened); --send and --test-signal run without the screen";
-    case terminalUnusable:
-        return "the terminal named by TERM is unknown or cannot show a full screen";
-    case alreadyStarted: return "the terminal is already in use by another screen";
-    default: return "the terminal cannot be used";
-    }
+    return {};
 }
 
 void TerminalBackend::stop() {

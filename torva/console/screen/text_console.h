@@ -34,6 +34,11 @@ public:
     void setKeySource(KeySource* keys);
 
     void setWindow(int left, int top, int right, int bottom);
+    // The active window in screen positions, as setWindow took it.
+    struct Window {
+        int left, top, right, bottom;
+    };
+    Window window() const { return {left_, top_, right_, bottom_}; }
     void clearWindow();
     void moveTo(int column, int row);
     int cursorX() const;

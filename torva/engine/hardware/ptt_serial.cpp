@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <utility>
 
 #include "shutdown.h"
 
@@ -65,17 +64,11 @@ std::string PttSerial::deviceFor(uint16_t base) const {
     return {};
 }
 
-void PttSerial::fail(std::string message) {
-    if (message == reported_) return;  // each failure is told once
-    reported_ = message;
-    if (reporter_)
-        reporter_(message);
-    else
-        std::fprintf(stderr, "torva: %s\n", message.c_str());
-    error_ = std::move(message);
+void PttSerial::tellOnce(const PlatformStatus& failure) {
+    if (failure.text == reported_) return;
+    reported_ = failure.text;
+    reportPlatformFailure(failure);
 }
-
-std::string PttSerial::takeError() { return std::exchange(error_, {}); }
 
 void PttSerial::close() {
     if (fd_ < 0) return;
@@ -88,43 +81,48 @@ void PttSerial::close() {
     path_.clear();
 }
 
-int PttSerial::open(uint16_t base) {
+PlatformStatus PttSerial::open(uint16_t base) {
     const std::string path = deviceFor(base);
     if (path.empty()) {
-        fail("transmitter key: no serial device stands for port " + hex(base) +
-             " (0x3F8, 0x2F8, 0x3E8, 0x2E8 are /dev/ttyS0 to /dev/ttyS3); name one with --ptt DEVICE");
-        return -1;
+        return platformFailure(ENODEV, "transmitter key: no serial device stands for port " + hex(base) +
+                                           " (0x3F8, 0x2F8, 0x3E8, 0x2E8 are /dev/ttyS0 to /dev/ttyS3); "
+                                           "name one with --ptt DEVICE");
     }
-    if (fd_ >= 0 && path == path_) return 0;
+    if (fd_ >= 0 && path == path_) return {};
     close();
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        fail("transmitter key: cannot open " + path + ": " + std::strerror(errno) +
-             "; name the serial device with --ptt DEVICE");
-        return -1;
+        const int error = errno;
+        return platformFailure(error, "transmitter key: cannot open " + path + ": " + std::strerror(error) +
+                                          "; name the serial device with --ptt DEVICE");
     }
     // Opening a serial device raises DTR and RTS; the transmitter must stay unkeyed.
     int lines = keyLines;
     if (ioctl(fd, TIOCMBIC, &lines) != 0) {
-        fail("transmitter key: " + path + " has no modem control lines: " + std::strerror(errno));
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return platformFailure(error, "transmitter key: " + path + " has no modem control lines: " +
+                                          std::strerror(error));
     }
     fd_ = fd;
     path_ = path;
     keyFd = fd;
-    return 0;
+    return {};
 }
 
 void PttSerial::write(uint16_t base, uint8_t value) {
-    if (open(base) != 0) return;
+    if (const PlatformStatus opened = open(base); !opened.ok()) {
+        tellOnce(opened);
+        return;
+    }
     int on = ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0);
     int off = keyLines & ~on;
     bool ok = true;
     if (on != 0 && ioctl(fd_, TIOCMBIS, &on) != 0) ok = false;
     if (off != 0 && ioctl(fd_, TIOCMBIC, &off) != 0) ok = false;
     if (!ok) {
-        fail("transmitter key: cannot set DTR/RTS on " + path_ + ": " + std::strerror(errno));
+        const int error = errno;
+        tellOnce(platformFailure(error, "transmitter key: cannot set DTR/RTS on " + path_ + ": " + std::strerror(error)));
         return;
     }
     keyed_ = on != 0;

@@ -157,7 +157,7 @@ void SimulatedPc::machineLoop() {
             announceProgress();
             // A device that has failed paces nothing: the wall clock takes over,
             // so that transmissions still last as long as they should.
-            if (!audio_ || audio_->write(outgoing) != 0)
+            if (!audio_ || !audio_->write(outgoing).ok())
                 std::this_thread::sleep_for(std::chrono::microseconds(outgoing.size() * 1000000ull / options_.sampleRate));
             outgoing.clear();
             continue;

@@ -75,12 +75,13 @@ void completeActiveWav() {
 
 }  // namespace
 
-std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
+PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink) {
+    sink.reset();
     const bool toStdout = path == "-";
     int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot create the audio file " + path + ": " + std::strerror(errno);
-        return nullptr;
+        const int error = errno;
+        return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
     }
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -90,11 +91,11 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
 
     Header h = makeHeader(sampleRate, 0, false);
     if (!writeAll(fd, h)) {
-        error = "cannot write the audio file " + name + ": " + std::strerror(errno);
+        const int error = errno;
         if (!toStdout) ::close(fd);
-        return nullptr;
+        return platformFailure(error, "cannot write the audio file " + name + ": " + std::strerror(error));
     }
-    auto sink = std::unique_ptr<WavFileSink>(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
+    sink.reset(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
@@ -103,7 +104,7 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
         activeRate = sampleRate;
         activeFd = fd;
     }
-    return sink;
+    return {};
 }
 
 WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable,
@@ -117,20 +118,23 @@ WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleR
 
 WavFileSink::~WavFileSink() { finish(); }
 
-int WavFileSink::write(std::span<const int16_t> samples) {
-    if (finished_ || !error_.empty()) return -1;
+PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
+    if (!status_.ok()) return status_;
+    if (finished_) return platformFailure(EBADF, "the audio file " + name_ + " is already complete");
     bytes_.resize(samples.size() * 2);
     if constexpr (std::endian::native == std::endian::little)
         std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
     else
         for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
     if (!writeAll(fd_, bytes_)) {
-        error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
-        return -1;
+        const int error = errno;
+        status_ = platformFailure(error, "cannot write the audio to " + name_ + ": " + std::strerror(error));
+        reportPlatformFailure(status_);
+        return status_;
     }
     if (activeFd.load() == fd_) activeBytes.fetch_add(bytes_.size());
     written_ += bytes_.size();
-    return 0;
+    return {};
 }
 
 void WavFileSink::finish() {
@@ -138,6 +142,9 @@ void WavFileSink::finish() {
     finished_ = true;
     if (activeFd.load() == fd_) activeFd = -1;
     if (seekable_) patchHeader(fd_, headerOffset_, sampleRate_, written_);
-    if (ownsFd_ && ::close(fd_) != 0 && error_.empty())
-        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (ownsFd_ && ::close(fd_) != 0 && status_.ok()) {
+        const int error = errno;
+        status_ = platformFailure(error, "cannot complete the audio file " + name_ + ": " + std::strerror(error));
+        reportPlatformFailure(status_);
+    }
 }

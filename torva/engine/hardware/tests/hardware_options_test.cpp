@@ -84,10 +84,10 @@ TEST(BuildPlatform, AudioFileRendersWithoutAThread) {
     const auto path = std::filesystem::temp_directory_path() / ("olmar_platform_" + std::to_string(getpid()) + ".WAV");
     PlatformOptions options;
     options.audio = path.string();
-    std::string error;
     {
         Platform platform;
-        ASSERT_EQ(buildPlatform(options, nullptr, platform, error), 0) << error;
+        const PlatformStatus built = buildPlatform(options, nullptr, platform);
+        ASSERT_TRUE(built.ok()) << built.text;
         ASSERT_TRUE(platform.pc && platform.audio && platform.ptt);
         EXPECT_FALSE(platform.modem);
         platform.pc->steadyTone(1000);
@@ -118,9 +118,9 @@ TEST(BuildPlatform, DeviceFailuresNameTheAlternatives) {
     };
     for (const Case& c : cases) {
         Platform platform;
-        std::string error;
-        EXPECT_EQ(buildPlatform(c.options, nullptr, platform, error), -1);
-        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        const PlatformStatus built = buildPlatform(c.options, nullptr, platform);
+        EXPECT_FALSE(built.ok());
+        EXPECT_NE(built.text.find(c.inError), std::string::npos) << built.text;
         EXPECT_FALSE(platform.pc);
     }
     EXPECT_FALSE(std::filesystem::exists("unused.wav"));  // no file is left behind by a failed start

@@ -193,10 +193,10 @@ TEST(WriteRecord, HoldsEveryOutputWriteWithItsTime) {
 // A sound device stand-in that takes a block in a fraction of its playing time.
 class FastDevice final : public AudioSink {
 public:
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 4));  // 5x real time at 48 kHz
         written += samples.size();
-        return 0;
+        return {};
     }
     bool pacesTime() const override { return true; }
     std::atomic<size_t> written{0};

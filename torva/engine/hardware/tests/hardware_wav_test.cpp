@@ -52,14 +52,14 @@ protected:
 };
 
 TEST_F(WavFile, HeaderAndLittleEndianSamples) {
-    std::string error;
-    auto sink = WavFileSink::open(path_, 44100, error);
-    ASSERT_TRUE(sink) << error;
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open(path_, 44100, sink);
+    ASSERT_TRUE(sink) << error.text;
     const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234};
-    ASSERT_EQ(sink->write(samples), 0);
-    ASSERT_EQ(sink->write(samples), 0);
+    ASSERT_TRUE(sink->write(samples).ok());
+    ASSERT_TRUE(sink->write(samples).ok());
     sink->finish();
-    EXPECT_EQ(sink->error(), "");
+    EXPECT_EQ(sink->status().text, "");
 
     auto b = readBytes(path_);
     ASSERT_EQ(b.size(), 44u + 24u);
@@ -69,10 +69,10 @@ TEST_F(WavFile, HeaderAndLittleEndianSamples) {
 }
 
 TEST_F(WavFile, UnwritablePathIsReported) {
-    std::string error;
-    auto sink = WavFileSink::open("/nonexistent-dir/x.wav", 48000, error);
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open("/nonexistent-dir/x.wav", 48000, sink);
     EXPECT_FALSE(sink);
-    EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos) << error;
+    EXPECT_NE(error.text.find("/nonexistent-dir/x.wav"), std::string::npos) << error.text;
 }
 
 TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
@@ -82,8 +82,8 @@ TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         installShutdownHandlers();
-        std::string error;
-        auto sink = WavFileSink::open(path_, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        WavFileSink::open(path_, 48000, sink);
         if (!sink) _exit(2);
         std::vector<int16_t> block(4801, 1000);  // odd, so that blocks do not line up with anything
         for (int i = 0;; ++i) {
@@ -127,9 +127,9 @@ TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     withStdout(p[1], [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 48000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 48000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });
@@ -148,9 +148,9 @@ TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     withStdout(fd, [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 8000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 8000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });

@@ -15,9 +15,9 @@ namespace {
 class FastDevice final : public AudioSink {
 public:
     explicit FastDevice(unsigned rate) : rate_(rate) {}
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 1000000 / rate_ / 50));
-        return 0;
+        return {};
     }
     bool pacesTime() const override { return true; }
 

@@ -59,9 +59,9 @@ TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
     const std::string wav = (directory / "out.wav").string();
     writeVersion33(picture, kWidth, kLines, true, level);
 
-    std::string error;
-    std::unique_ptr<WavFileSink> sink = WavFileSink::open(wav, kRate, error);
-    ASSERT_TRUE(sink) << error;
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open(wav, kRate, sink);
+    ASSERT_TRUE(sink) << error.text;
     SimulatedPc pc(sink.get(), nullptr, MachineOptions{kRate, Waveform::sine, Pacing::foreground});
     TextConsole console;
     WindowStack windows(console);
