@@ -46,7 +46,7 @@ void renderMinute(benchmark::State& state, Waveform waveform) {
         }
         SimulatedPc pc(sink.get(), nullptr, {48000, waveform, Pacing::foreground});
         PictureLikeHandler handler{&pc};
-        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(1193182 / (2300 - 600 * (63 - i) / 63));
+        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(pcInputClock / (2300 - 600 * (63 - i) / 63));
         for (auto& s : handler.samples) s = static_cast<uint8_t>(random() % 64);
         pc.speakerOn();
         pc.loadTimer0(596);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kMessageAttribute = 78;
 constexpr int kLeft = 6, kRight = 75;         // the box; the text keeps one blank from the frame
 constexpr int kTextWidth = kRight - kLeft - 3;
 constexpr int kMostLines = TextConsole::rows - 4;
@@ -43,7 +42,7 @@ void showFailureBox(WindowStack& windows, std::string_view text) {
     const int height = static_cast<int>(lines.size()) + 2;
     const int top = (TextConsole::rows - height) / 2 + 1;
     windows.openWindow(kLeft, top, kRight, top + height - 1, nullptr);
-    console.setAttribute(kMessageAttribute);
+    console.setAttribute(messageAttribute);
     console.clearWindow();
     windows.drawFrame(kLeft, top, kRight, top + height - 1, nullptr);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kBoxAttribute = 112;
 constexpr uint8_t kTopLeft = 218, kHorizontal = 196, kTopRight = 191;
 constexpr uint8_t kVertical = 179, kBottomLeft = 192, kBottomRight = 217;
 
@@ -72,7 +71,7 @@ void WindowStack::openWindow(int left, int top, int right, int bottom, const cha
     windows_.push_back(std::move(window));
 
     console_.setWindow(left, top, right, bottom);
-    console_.setAttribute(kBoxAttribute);
+    console_.setAttribute(boxAttribute);
     console_.clearWindow();
     drawFrame(left, top, right, bottom, title);
 }
@@ -81,7 +80,7 @@ void WindowStack::reframeWindow(const char* title) {
     if (windows_.empty()) return;
     const TextWindow& top = windows_.back();
     console_.setWindow(top.left + 1, top.top + 1, top.right - 1, top.bottom - 1);
-    console_.setAttribute(kBoxAttribute);
+    console_.setAttribute(boxAttribute);
     console_.clearWindow();
     drawFrame(top.left, top.top, top.right, top.bottom, title);
 }

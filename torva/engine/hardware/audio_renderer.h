@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc_hardware.h"
+
 enum class Waveform : uint8_t { sine, square };
 
 class AudioRenderer {
 public:
-    static constexpr uint32_t inputClock = 1193182;
+    static constexpr uint32_t inputClock = pcInputClock;
     // Peak sample value of the tone and of the D/A levels 0 and 63.
     static constexpr int amplitude = 26000;
 

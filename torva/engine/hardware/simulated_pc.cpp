@@ -216,8 +216,7 @@ void SimulatedPc::idle() { waitForInterrupt(interruptsHandled_.load(std::memory_
 
 void SimulatedPc::waitMilliseconds(unsigned ms) {
     // Ticks of the standard timer that cover ms, rounded up.
-    const uint64_t ticks = (uint64_t{ms} * inputClock + uint64_t{systemTickCount} * 1000 - 1) /
-                           (uint64_t{systemTickCount} * 1000);
+    const uint64_t ticks = systemTicksCovering(ms);
     // The wait counts system ticks only; should a caller wait while another
     // handler holds the vector, the time the ticks would have taken (and one
     // period for a count still waiting) bounds it instead of hanging.

@@ -77,8 +77,7 @@ public:
 
 class SimulatedPc final : public PcHardware {
 public:
-    static constexpr uint32_t inputClock = 1193182;
-    static constexpr uint32_t systemTickCount = 65536;  // channel 0 count of the standard timer
+    static constexpr uint32_t inputClock = pcInputClock;
 
     // audio may be null (no audio, for tests); keys may be null (no key ever waits).
     SimulatedPc(AudioSink* audio, KeySource* keys, MachineOptions options = {});

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t standardPeriod = SimulatedPc::systemTickCount;
+constexpr uint64_t standardPeriod = systemTickCount;
 
 TEST(SimulatedTimer, NewCountTakesEffectAtTheNextReload) {
     SimulatedPc pc(nullptr, nullptr);
