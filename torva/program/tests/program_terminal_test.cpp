@@ -12,32 +12,20 @@
 #include <thread>
 
 #include "operator_fixture.h"
+#include "run_program.h"
 
 namespace {
 
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-        pclose(pipe);
-    }
-    return text;
-}
+std::string output(const std::string& command) { return runShellCommand(command).output; }
 
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/torva-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
         socket = "torva-test-" + std::to_string(getpid());
     }
     void TearDown() override {
         if (!socket.empty()) tmux("kill-server 2>/dev/null");
-        if (!directory.empty()) std::filesystem::remove_all(directory);
     }
     std::string tmux(const std::string& arguments) {
         return output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments);
@@ -57,7 +45,8 @@ protected:
     }
     void keys(const std::string& names) { tmux("send-keys -t torva " + names); }
 
-    std::filesystem::path directory;
+    TemporaryFolder folder{"torva-terminal"};
+    const std::filesystem::path directory = folder.path();
     std::string socket;
 };
 

@@ -7,6 +7,7 @@
 
 #include "audio_sink.h"
 #include "transmission.h"
+#include "temporary_folder.h"
 #include "transmission_fixture.h"
 
 namespace {
@@ -26,9 +27,8 @@ private:
 };
 
 TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
-    char pattern[] = "/tmp/torva-thread-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+    const TemporaryFolder folder("torva-thread");
+    const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "bars.001").string();
     constexpr int kWidth = 30, kLines = 8;
     auto level = [](int line, int x) { return uint8_t((line * 3 + x) % 16); };
@@ -64,7 +64,6 @@ TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
             ASSERT_EQ(data[picturePart + line * kWidth + x].value, 4 * level(line, x)) << line << " " << x;
     EXPECT_EQ(data.back().value, 0);
     EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "transmission.h"
+#include "temporary_folder.h"
 #include "transmission_fixture.h"
 #include "wav_file_sink.h"
 
@@ -52,9 +53,8 @@ double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64
 }
 
 TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
-    char pattern[] = "/tmp/torva-wav-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+    const TemporaryFolder folder("torva-wav");
+    const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "ramp.001").string();
     const std::string wav = (directory / "out.wav").string();
     writeVersion33(picture, kWidth, kLines, true, level);
@@ -106,7 +106,6 @@ TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
     EXPECT_EQ(pixel(24 * kWidth + 5), 63);
     // Silence after the transmitter was released.
     for (size_t i = audio.size() - 100; i < audio.size(); ++i) ASSERT_EQ(audio[i], 0) << i;
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
