@@ -142,8 +142,8 @@ void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
         samples[i] = toSample(envelope_ * toneSample(phase_) + (1.0f - envelope_) * level_);
         phase_ += step_;
     }
-    if (i == count) {
-    } else if (envelope_ == 0.0f) {
+    // The rest at the envelope reached (nothing is left when the ramp took all).
+    if (envelope_ == 0.0f) {
         // Speaker silent: the held D/A level; the phase runs on.
         std::fill(samples + i, samples + count, toSample(level_));
         phase_ += step_ * (count - i);
