@@ -46,12 +46,12 @@ void renderMinute(benchmark::State& state, Waveform waveform) {
         }
         SimulatedPc pc(sink.get(), nullptr, {48000, waveform, Pacing::foreground});
         PictureLikeHandler handler{&pc};
-        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(pcInputClock / (2300 - 600 * (63 - i) / 63));
+        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(kPcInputClock / (2300 - 600 * (63 - i) / 63));
         for (auto& s : handler.samples) s = static_cast<uint8_t>(random() % 64);
         pc.speakerOn();
         pc.loadTimer0(596);
         pc.setTimerVector({&PictureLikeHandler::entry, &handler});
-        pc.runFor(60ull * SimulatedPc::inputClock);
+        pc.runFor(60ull * SimulatedPc::kInputClock);
         pc.stop();
     }
     std::filesystem::remove(path);

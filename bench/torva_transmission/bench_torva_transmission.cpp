@@ -69,7 +69,7 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
         session.currentPictureFile = 0;
         sendPicture(session);
         pc.stop();
-        signalSeconds += double(pc.now()) / SimulatedPc::inputClock;
+        signalSeconds += double(pc.now()) / SimulatedPc::kInputClock;
     }
     state.counters["signal_s"] = signalSeconds / state.iterations();
     state.counters["realtime"] = benchmark::Counter(signalSeconds, benchmark::Counter::kIsRate);

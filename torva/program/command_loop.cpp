@@ -76,7 +76,7 @@ void leaveTorva(TorvaSession& session, const std::string& startDirectory) {
     std::error_code ignored;
     if (!startDirectory.empty()) std::filesystem::current_path(startDirectory, ignored);
     TextConsole& console = session.console;
-    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     console.setAttribute(7);
     console.clearWindow();
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // Channel 0 in its square-wave mode counts down by two per input clock.
-constexpr uint64_t kCountsPerSecond = 2ull * pcInputClock;
+constexpr uint64_t kCountsPerSecond = 2ull * kPcInputClock;
 constexpr uint32_t kShortestStretch = 76;
 // The counter cannot tell a longer stretch from a shorter one; beyond it the
 // figure would be meaningless, so a stretch held up that long is cut there.

@@ -18,7 +18,7 @@ public:
     // Cell k shows entry first + k; the entry `current` is highlighted.
     void drawCell(int k, int first, int current) {
         const int index = first + k;
-        console_.setAttribute(index == current ? highlightAttribute : boxAttribute);
+        console_.setAttribute(index == current ? kHighlightAttribute : kBoxAttribute);
         console_.moveTo((k % kCellsPerRow) * kCellStride + 2, k / kCellsPerRow + 2);
         const BrowseEntry* entry = list_.entryAt(index);
         if (entry == nullptr) {

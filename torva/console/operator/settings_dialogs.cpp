@@ -42,7 +42,7 @@ void editFields(TorvaSession& session, std::span<EditableField> fields, const Fi
         layout.show(console, fields[field].value);
     };
     for (bool leaving = false; !leaving;) {
-        showField(current, highlightAttribute);
+        showField(current, kHighlightAttribute);
         const size_t keyField = current;
         switch (readExtendedKey(console)) {
             case keyEnter: {
@@ -70,7 +70,7 @@ void editFields(TorvaSession& session, std::span<EditableField> fields, const Fi
             default:
                 break;
         }
-        showField(keyField, boxAttribute);
+        showField(keyField, kBoxAttribute);
         layout.store(keyField);
     }
 }
@@ -196,7 +196,7 @@ void editHardwareSettings(TorvaSession& session) {
 void editTransmitParameters(TorvaSession& session) {
     TextConsole& console = session.console;
     TransmitParameters& transmit = session.transmitParameters;
-    console.setAttribute(boxAttribute);
+    console.setAttribute(kBoxAttribute);
     session.windows.drawFrame(kParameterPanelLeft, kParameterPanelTop, kParameterPanelRight,
                               kParameterPanelBottom, "Parameter ändern mit <Return>");
 

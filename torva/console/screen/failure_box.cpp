@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kLeft = 6, kRight = 75;         // the box; the text keeps one blank from the frame
 constexpr int kTextWidth = kRight - kLeft - 3;
-constexpr int kMostLines = TextConsole::rows - 4;
+constexpr int kMostLines = TextConsole::kRows - 4;
 
 // The text cut into lines of at most kTextWidth characters, at blanks where
 // a line has one.
@@ -40,9 +40,9 @@ void showFailureBox(WindowStack& windows, std::string_view text) {
 
     const std::vector<std::string> lines = wrapped(sanitizeOutsideText(text));
     const int height = static_cast<int>(lines.size()) + 2;
-    const int top = (TextConsole::rows - height) / 2 + 1;
+    const int top = (TextConsole::kRows - height) / 2 + 1;
     windows.openWindow(kLeft, top, kRight, top + height - 1, nullptr);
-    console.setAttribute(messageAttribute);
+    console.setAttribute(kMessageAttribute);
     console.clearWindow();
     windows.drawFrame(kLeft, top, kRight, top + height - 1, nullptr);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -230,7 +230,7 @@ void TerminalBackend::setUpColours() {
 }
 
 bool TerminalBackend::largeEnough() const {
-    return LINES >= TextConsole::rows && COLS >= TextConsole::columns;
+    return LINES >= TextConsole::kRows && COLS >= TextConsole::kColumns;
 }
 
 void TerminalBackend::draw() {
@@ -238,8 +238,8 @@ void TerminalBackend::draw() {
         drawEnlargeRequest();
         return;
     }
-    for (int row = 1; row <= TextConsole::rows; ++row) {
-        for (int column = 1; column <= TextConsole::columns; ++column) {
+    for (int row = 1; row <= TextConsole::kRows; ++row) {
+        for (int column = 1; column <= TextConsole::kColumns; ++column) {
             const Cell& c = console_.cell(column, row);
             const int foreground = c.attribute & 0x0F;
             const int background = (c.attribute >> 4) & 0x07;
@@ -277,8 +277,8 @@ void TerminalBackend::drawEnlargeRequest() {
     werase(stdscr);
     wattrset(stdscr, A_BOLD);
     mvwprintw(stdscr, 0, 0, "Das Terminal ist zu klein: %d x %d Zeichen.", COLS, LINES);
-    mvwprintw(stdscr, 1, 0, "torva braucht mindestens %d x %d Zeichen.", TextConsole::columns,
-              TextConsole::rows);
+    mvwprintw(stdscr, 1, 0, "torva braucht mindestens %d x %d Zeichen.", TextConsole::kColumns,
+              TextConsole::kRows);
     mvwprintw(stdscr, 2, 0, "Bitte das Fenster vergrößern.");
     wattrset(stdscr, A_NORMAL);
     curs_set(0);

@@ -36,7 +36,7 @@ void drawHorizontalEdge(TextConsole& console, int left, int right, int row, uint
 WindowStack::WindowStack(TextConsole& console) : console_(console) {}
 
 void WindowStack::drawFrame(int left, int top, int right, int bottom, const char* title) {
-    console_.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console_.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     drawHorizontalEdge(console_, left, right, top, kTopLeft, kTopRight);
     for (int row = top + 1; row < bottom; ++row) {
         console_.moveTo(left, row);
@@ -71,7 +71,7 @@ void WindowStack::openWindow(int left, int top, int right, int bottom, const cha
     windows_.push_back(std::move(window));
 
     console_.setWindow(left, top, right, bottom);
-    console_.setAttribute(boxAttribute);
+    console_.setAttribute(kBoxAttribute);
     console_.clearWindow();
     drawFrame(left, top, right, bottom, title);
 }
@@ -80,14 +80,14 @@ void WindowStack::reframeWindow(const char* title) {
     if (windows_.empty()) return;
     const TextWindow& top = windows_.back();
     console_.setWindow(top.left + 1, top.top + 1, top.right - 1, top.bottom - 1);
-    console_.setAttribute(boxAttribute);
+    console_.setAttribute(kBoxAttribute);
     console_.clearWindow();
     drawFrame(top.left, top.top, top.right, top.bottom, title);
 }
 
 void WindowStack::closeWindow() {
     if (windows_.empty()) return;
-    console_.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console_.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     const TextWindow& top = windows_.back();
     console_.restoreCells(top.left, top.top, top.right, top.bottom, top.savedCells);
     windows_.pop_back();

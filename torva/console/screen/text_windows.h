@@ -14,10 +14,10 @@
 
 // The attributes of torva's screens: the main screen, every box, the field
 // being edited or the entry chosen, and messages.
-inline constexpr uint8_t mainScreenAttribute = 31;
-inline constexpr uint8_t boxAttribute = 112;
-inline constexpr uint8_t highlightAttribute = 15;
-inline constexpr uint8_t messageAttribute = 78;
+inline constexpr uint8_t kMainScreenAttribute = 31;
+inline constexpr uint8_t kBoxAttribute = 112;
+inline constexpr uint8_t kHighlightAttribute = 15;
+inline constexpr uint8_t kMessageAttribute = 78;
 
 // The result codes the transmitter turns into messages.
 enum MessageCode : int {

@@ -8,15 +8,15 @@
 
 namespace {
 
-constexpr int sineBits = 12;  // 4096 table steps with linear interpolation: far below 16-bit noise
-constexpr double rampSeconds = 0.002;
-constexpr double twoTo64 = 18446744073709551616.0;
+constexpr int kSineBits = 12;  // 4096 table steps with linear interpolation: far below 16-bit noise
+constexpr double kRampSeconds = 0.002;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 
-const std::array<float, (1 << sineBits) + 1>& sineTable() {
+const std::array<float, (1 << kSineBits) + 1>& sineTable() {
     static const auto table = [] {
-        std::array<float, (1 << sineBits) + 1> t{};
+        std::array<float, (1 << kSineBits) + 1> t{};
         for (size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << sineBits)));
+            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << kSineBits)));
         return t;
     }();
     return table;
@@ -28,12 +28,12 @@ uint64_t cyclesToPhase(double cycles) {
     double whole = static_cast<double>(static_cast<int64_t>(cycles));
     if (whole > cycles) whole -= 1.0;
     double fraction = cycles - whole;  // 0 <= fraction < 1
-    return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * twoTo64);
+    return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * kTwoTo64);
 }
 
 // Rounds a value well inside the 16-bit range to the nearest sample.
 int16_t toSample(float value) {
-    return static_cast<int16_t>(static_cast<int32_t>(value * AudioRenderer::amplitude + 32768.5f) - 32768);
+    return static_cast<int16_t>(static_cast<int32_t>(value * AudioRenderer::kAmplitude + 32768.5f) - 32768);
 }
 
 // The residue that turns the naive step of a square wave at phase 0 into a
@@ -51,11 +51,11 @@ inline double polyBlep(uint64_t phase, uint64_t step) {
     return 0.0;
 }
 
-constexpr uint64_t halfCycle = uint64_t{1} << 63;
+constexpr uint64_t kHalfCycle = uint64_t{1} << 63;
 
 inline float squareSample(uint64_t phase, uint64_t step) {
-    double square = phase < halfCycle ? 1.0 : -1.0;
-    return static_cast<float>(square + polyBlep(phase, step) - polyBlep(phase + halfCycle, step));
+    double square = phase < kHalfCycle ? 1.0 : -1.0;
+    return static_cast<float>(square + polyBlep(phase, step) - polyBlep(phase + kHalfCycle, step));
 }
 
 }  // namespace
@@ -65,21 +65,21 @@ AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
       waveform_(waveform),
       step_(phaseStep(divisor_)),
       perSampleRate_(1.0 / sampleRate),
-      rampStep_(static_cast<float>(1.0 / (rampSeconds * sampleRate))) {
+      rampStep_(static_cast<float>(1.0 / (kRampSeconds * sampleRate))) {
     sineTable();
 }
 
 uint64_t AudioRenderer::timeOfSample(uint64_t sample) const {
-    return (sample * inputClock + sampleRate_ - 1) / sampleRate_;
+    return (sample * kInputClock + sampleRate_ - 1) / sampleRate_;
 }
 
 uint64_t AudioRenderer::phaseStep(uint32_t divisor) const {
-    return cyclesToPhase(static_cast<double>(inputClock) / (static_cast<double>(divisor) * sampleRate_));
+    return cyclesToPhase(static_cast<double>(kInputClock) / (static_cast<double>(divisor) * sampleRate_));
 }
 
 void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
-    // Sample n lies before time when n * inputClock < time * sampleRate.
-    uint64_t end = (time * sampleRate_ + inputClock - 1) / inputClock;
+    // Sample n lies before time when n * kInputClock < time * sampleRate.
+    uint64_t end = (time * sampleRate_ + kInputClock - 1) / kInputClock;
     if (end > nextSample_) renderSamples(end, out);
 }
 
@@ -90,7 +90,7 @@ void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
     const Tone& tone = toneFor(divisor);
     // (next sample's instant - time) * sampleRate: 0 up to one sample, as the
     // samples before time have been rendered.
-    const uint64_t sampleAt = nextSample_ * inputClock, changeAt = time * sampleRate_;
+    const uint64_t sampleAt = nextSample_ * kInputClock, changeAt = time * sampleRate_;
     const uint64_t clocksNum = sampleAt > changeAt ? sampleAt - changeAt : 0;
     double clocks = static_cast<double>(clocksNum) * perSampleRate_;
     phase_ += cyclesToPhase(clocks * (tone.cyclesPerClock - cyclesPerClock_));
@@ -102,7 +102,7 @@ void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
 // The picture handlers cycle through the 64 divisors of a tone table: their
 // per-divisor figures are kept rather than divided out at every tick.
 const AudioRenderer::Tone& AudioRenderer::toneFor(uint32_t divisor) {
-    Tone& tone = tones_[(divisor * 2654435761u) >> (32 - toneCacheBits)];
+    Tone& tone = tones_[(divisor * 2654435761u) >> (32 - kToneCacheBits)];
     if (tone.divisor != divisor) {
         tone.divisor = divisor;
         tone.cyclesPerClock = 1.0 / divisor;
@@ -122,8 +122,8 @@ void AudioRenderer::setLevel(uint64_t, uint8_t level) {
 float AudioRenderer::toneSample(uint64_t phase) const {
     if (waveform_ == Waveform::sine) {
         const auto& table = sineTable();
-        size_t index = phase >> (64 - sineBits);
-        float fraction = static_cast<float>((phase >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
+        size_t index = phase >> (64 - kSineBits);
+        float fraction = static_cast<float>((phase >> (32 - kSineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
         return table[index] + (table[index + 1] - table[index]) * fraction;
     }
     return squareSample(phase, step_);
@@ -151,8 +151,8 @@ void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
         const auto& table = sineTable();
         uint64_t phase = phase_;
         for (; i < count; ++i) {
-            size_t index = phase >> (64 - sineBits);
-            float fraction = static_cast<float>((phase >> (32 - sineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
+            size_t index = phase >> (64 - kSineBits);
+            float fraction = static_cast<float>((phase >> (32 - kSineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
             samples[i] = toSample(table[index] + (table[index + 1] - table[index]) * fraction);
             phase += step_;
         }

@@ -13,14 +13,14 @@
 
 // The timer's input clock of every PC, 1193182 Hz. A constant of the
 // hardware: the timerClock setting is what the program believes it to be.
-inline constexpr uint32_t pcInputClock = 1193182;
+inline constexpr uint32_t kPcInputClock = 1193182;
 // Channel 0's count under the standard system tick handler (0 = 65536):
 // about 18.2 system ticks per second.
-inline constexpr uint32_t systemTickCount = 65536;
+inline constexpr uint32_t kSystemTickCount = 65536;
 // The system ticks that cover `ms` milliseconds, rounded up: what the
 // millisecond wait counts.
 constexpr uint64_t systemTicksCovering(unsigned ms) {
-    return (uint64_t{ms} * pcInputClock + uint64_t{systemTickCount} * 1000 - 1) / (uint64_t{systemTickCount} * 1000);
+    return (uint64_t{ms} * kPcInputClock + uint64_t{kSystemTickCount} * 1000 - 1) / (uint64_t{kSystemTickCount} * 1000);
 }
 
 // What sits in the timer interrupt vector: a plain function and its

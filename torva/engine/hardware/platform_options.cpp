@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned lowestRate = 8000;
-constexpr unsigned highestRate = 192000;
+constexpr unsigned kLowestRate = 8000;
+constexpr unsigned kHighestRate = 192000;
 
 bool endsWithWav(std::string_view name) {
     if (name.size() < 5) return false;  // a name before ".wav"
@@ -78,7 +78,7 @@ int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& opt
         } else if (name == "--rate") {
             unsigned rate = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), rate);
-            if (ec != std::errc() || end != value.data() + value.size() || rate < lowestRate || rate > highestRate) {
+            if (ec != std::errc() || end != value.data() + value.size() || rate < kLowestRate || rate > kHighestRate) {
                 error = "--rate " + std::string(value) + ": the sample rate must be a number from 8000 to 192000";
                 return -1;
             }

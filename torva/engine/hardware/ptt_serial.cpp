@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int keyLines = TIOCM_DTR | TIOCM_RTS;
+constexpr int kKeyLines = TIOCM_DTR | TIOCM_RTS;
 
 struct PortName {
     uint16_t base;
     const char* device;
 };
-constexpr std::array<PortName, 4> portTable{{
+constexpr std::array<PortName, 4> kPortTable{{
     {0x3F8, "/dev/ttyS0"},
     {0x2F8, "/dev/ttyS1"},
     {0x3E8, "/dev/ttyS2"},
@@ -37,7 +37,7 @@ std::atomic<int> keyFd{-1};
 void releaseKey() {
     int fd = keyFd.load();
     if (fd >= 0) {
-        int lines = keyLines;
+        int lines = kKeyLines;
         ioctl(fd, TIOCMBIC, &lines);
     }
 }
@@ -59,7 +59,7 @@ PttSerial::~PttSerial() { close(); }
 
 std::string PttSerial::deviceFor(uint16_t base) const {
     if (!override_.empty()) return override_;
-    for (const auto& port : portTable)
+    for (const auto& port : kPortTable)
         if (port.base == base) return port.device;
     return {};
 }
@@ -72,7 +72,7 @@ void PttSerial::tellOnce(const PlatformStatus& failure) {
 
 void PttSerial::close() {
     if (fd_ < 0) return;
-    int lines = keyLines;
+    int lines = kKeyLines;
     ioctl(fd_, TIOCMBIC, &lines);
     keyed_ = false;
     if (keyFd.load() == fd_) keyFd = -1;
@@ -97,7 +97,7 @@ PlatformStatus PttSerial::open(uint16_t base) {
                                           "; name the serial device with --ptt DEVICE");
     }
     // Opening a serial device raises DTR and RTS; the transmitter must stay unkeyed.
-    int lines = keyLines;
+    int lines = kKeyLines;
     if (ioctl(fd, TIOCMBIC, &lines) != 0) {
         const int error = errno;
         ::close(fd);
@@ -116,7 +116,7 @@ void PttSerial::write(uint16_t base, uint8_t value) {
         return;
     }
     int on = ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0);
-    int off = keyLines & ~on;
+    int off = kKeyLines & ~on;
     bool ok = true;
     if (on != 0 && ioctl(fd_, TIOCMBIS, &on) != 0) ok = false;
     if (off != 0 && ioctl(fd_, TIOCMBIC, &off) != 0) ok = false;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Header = std::array<uint8_t, WavFileSink::headerSize>;
+using Header = std::array<uint8_t, WavFileSink::kHeaderSize>;
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -33,9 +33,9 @@ void put32(uint8_t* p, uint32_t v) {
 // hold, or that are not known, are written as 0xFFFFFFFF.
 Header makeHeader(unsigned sampleRate, uint64_t dataBytes, bool known) {
     Header h{};
-    const bool fits = known && dataBytes <= WavFileSink::unknownSize - 36;
-    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::unknownSize;
-    const uint32_t riff = fits ? data + 36 : WavFileSink::unknownSize;
+    const bool fits = known && dataBytes <= WavFileSink::kUnknownSize - 36;
+    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::kUnknownSize;
+    const uint32_t riff = fits ? data + 36 : WavFileSink::kUnknownSize;
     std::memcpy(h.data(), "RIFF", 4);
     put32(&h[4], riff);
     std::memcpy(&h[8], "WAVEfmt ", 8);
@@ -64,7 +64,7 @@ void patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
     Header h = makeHeader(rate, bytes, true);
     ssize_t ignored = ::pwrite(fd, h.data(), h.size(), offset);
     (void)ignored;
-    ignored = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes));
+    ignored = ::ftruncate(fd, offset + WavFileSink::kHeaderSize + static_cast<int64_t>(bytes));
     (void)ignored;
 }
 

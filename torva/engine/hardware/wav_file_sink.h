@@ -30,8 +30,8 @@ public:
     void finish() override;
     PlatformStatus status() const override { return status_; }
 
-    static constexpr uint32_t headerSize = 44;
-    static constexpr uint32_t unknownSize = 0xFFFFFFFF;
+    static constexpr uint32_t kHeaderSize = 44;
+    static constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 private:
     WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable, int64_t headerOffset);

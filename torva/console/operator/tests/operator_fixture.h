@@ -91,8 +91,8 @@ protected:
     }
     Screen screen() const {
         Screen cells;
-        for (int row = 1; row <= TextConsole::rows; ++row) {
-            for (int column = 1; column <= TextConsole::columns; ++column) cells.push_back(console.cell(column, row));
+        for (int row = 1; row <= TextConsole::kRows; ++row) {
+            for (int column = 1; column <= TextConsole::kColumns; ++column) cells.push_back(console.cell(column, row));
         }
         return cells;
     }

@@ -59,8 +59,8 @@ TEST(FailureBox, shows_the_wrapped_text_until_a_key_and_leaves_no_trace) {
     EXPECT_EQ(rowText(seen, top + 2, 8, 40), "the serial device with --ptt DEVI");
     EXPECT_EQ(keys.pending(), 0u);
 
-    for (int row = 1; row <= TextConsole::rows; ++row)
-        for (int column = 1; column <= TextConsole::columns; ++column)
+    for (int row = 1; row <= TextConsole::kRows; ++row)
+        for (int column = 1; column <= TextConsole::kColumns; ++column)
             ASSERT_EQ(console.cell(column, row), before.cell(column, row)) << column << "," << row;
     EXPECT_EQ(console.window().left, 10);
     EXPECT_EQ(console.window().bottom, 8);

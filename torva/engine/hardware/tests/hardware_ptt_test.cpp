@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(PttSerial, PortTableNamesTheSerialDevices) {
+TEST(PttSerial, port_table_names_the_serial_devices) {
     PttSerial table;
     EXPECT_EQ(table.deviceFor(0x3F8), "/dev/ttyS0");
     EXPECT_EQ(table.deviceFor(0x2F8), "/dev/ttyS1");
@@ -28,7 +28,7 @@ TEST(PttSerial, PortTableNamesTheSerialDevices) {
     EXPECT_EQ(named.deviceFor(0x2E8), "/dev/ttyUSB0");
 }
 
-TEST(PttSerial, DeviceThatCannotBeOpenedIsReportedOnce) {
+TEST(PttSerial, device_that_cannot_be_opened_is_reported_once) {
     PttSerial ptt("/nonexistent/ttyUSB7");
     ToldFailures told;
     const PlatformStatus opened = ptt.open(0x3F8);
@@ -44,7 +44,7 @@ TEST(PttSerial, DeviceThatCannotBeOpenedIsReportedOnce) {
     EXPECT_EQ(told.texts[0], error);
 }
 
-TEST(PttSerial, PortWithoutADeviceIsReported) {
+TEST(PttSerial, port_without_a_device_is_reported) {
     PttSerial ptt;
     ToldFailures told;
     ptt.write(0x1234, 3);
@@ -52,7 +52,7 @@ TEST(PttSerial, PortWithoutADeviceIsReported) {
     EXPECT_NE(told.texts[0].find("0x1234"), std::string::npos);
 }
 
-TEST(PttSerial, DeviceWithoutModemControlLinesIsReportedThroughTheSimulatedPort) {
+TEST(PttSerial, device_without_modem_control_lines_is_reported_through_the_simulated_port) {
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(SoundDevice, PlaysATenthOfASecondOnTheDefaultDevice) {
+TEST(SoundDevice, plays_a_tenth_of_a_second_on_the_default_device) {
     std::unique_ptr<AudioSink> device;
     const PlatformStatus error = openSoundDevice("default", 48000, device);
     if (!device) GTEST_SKIP() << "no sound device to test with: " << error.text;
@@ -24,7 +24,7 @@ TEST(SoundDevice, PlaysATenthOfASecondOnTheDefaultDevice) {
     EXPECT_EQ(device->status().text, "");
 }
 
-TEST(SoundDevice, UnknownDeviceNamesTheAlternatives) {
+TEST(SoundDevice, unknown_device_names_the_alternatives) {
     std::unique_ptr<AudioSink> device;
     const PlatformStatus error = openSoundDevice("no such device 42", 48000, device);
     EXPECT_FALSE(device);

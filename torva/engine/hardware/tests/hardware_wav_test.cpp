@@ -51,7 +51,7 @@ protected:
     void TearDown() override { std::filesystem::remove(path_); }
 };
 
-TEST_F(WavFile, HeaderAndLittleEndianSamples) {
+TEST_F(WavFile, header_and_little_endian_samples) {
     std::unique_ptr<WavFileSink> sink;
     const PlatformStatus error = WavFileSink::open(path_, 44100, sink);
     ASSERT_TRUE(sink) << error.text;
@@ -68,14 +68,14 @@ TEST_F(WavFile, HeaderAndLittleEndianSamples) {
     for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(static_cast<int16_t>(get16(b, 44 + 2 * i)), samples[i]);
 }
 
-TEST_F(WavFile, UnwritablePathIsReported) {
+TEST_F(WavFile, unwritable_path_is_reported) {
     std::unique_ptr<WavFileSink> sink;
     const PlatformStatus error = WavFileSink::open("/nonexistent-dir/x.wav", 48000, sink);
     EXPECT_FALSE(sink);
     EXPECT_NE(error.text.find("/nonexistent-dir/x.wav"), std::string::npos) << error.text;
 }
 
-TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
+TEST_F(WavFile, header_is_complete_when_sigterm_ends_the_program) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -123,7 +123,7 @@ void withStdout(int fd, Body body) {
     close(saved);
 }
 
-TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
+TEST_F(WavFile, stream_on_a_pipe_says_sizes_unknown) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     withStdout(p[1], [] {
@@ -140,11 +140,11 @@ TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
     close(p[0]);
     b.resize(got);
     ASSERT_EQ(b.size(), 244u);
-    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::unknownSize);
-    EXPECT_EQ(get32(b, 4), WavFileSink::unknownSize);
+    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::kUnknownSize);
+    EXPECT_EQ(get32(b, 4), WavFileSink::kUnknownSize);
 }
 
-TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
+TEST_F(WavFile, stream_redirected_to_a_file_gets_true_sizes) {
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     withStdout(fd, [] {

@@ -25,7 +25,7 @@
 #include "tone_table.h"
 #include "torva_session.h"
 
-constexpr uint64_t kStandardPeriod = systemTickCount;
+constexpr uint64_t kStandardPeriod = kSystemTickCount;
 constexpr uint16_t kModemPort = 0x378;
 constexpr uint16_t kPttPort = 0x3F8;
 

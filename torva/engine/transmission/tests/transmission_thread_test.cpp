@@ -26,7 +26,7 @@ private:
     unsigned rate_;
 };
 
-TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
+TEST(TransmissionThread, picture_goes_out_intact_from_the_machine_thread) {
     const TemporaryFolder folder("torva-thread");
     const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "bars.001").string();
@@ -55,7 +55,7 @@ TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
     for (const OutputWrite& write : pc.writes())
         if (write.kind == OutputKind::printerData) data.push_back(write);
     size_t phasing = 1;
-    while (phasing < data.size() && data[phasing].time - data[phasing - 1].time < 10 * SimulatedPc::inputClock)
+    while (phasing < data.size() && data[phasing].time - data[phasing - 1].time < 10 * SimulatedPc::kInputClock)
         ++phasing;
     const size_t picturePart = phasing + 25 * kWidth;
     ASSERT_LT(picturePart + kLines * kWidth, data.size());

@@ -21,13 +21,13 @@ uint8_t level(int line, int x) { return static_cast<uint8_t>((x * 2 + line * 10)
 std::vector<int16_t> readWav(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GE(bytes.size(), WavFileSink::headerSize);
+    EXPECT_GE(bytes.size(), WavFileSink::kHeaderSize);
     EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
-    std::vector<int16_t> samples((bytes.size() - WavFileSink::headerSize) / 2);
+    std::vector<int16_t> samples((bytes.size() - WavFileSink::kHeaderSize) / 2);
     for (size_t i = 0; i < samples.size(); ++i) {
-        const auto low = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i]);
-        const auto high = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i + 1]);
+        const auto low = static_cast<uint8_t>(bytes[WavFileSink::kHeaderSize + 2 * i]);
+        const auto high = static_cast<uint8_t>(bytes[WavFileSink::kHeaderSize + 2 * i + 1]);
         samples[i] = static_cast<int16_t>(low | (high << 8));
     }
     return samples;
@@ -36,8 +36,8 @@ std::vector<int16_t> readWav(const std::string& file) {
 // The tone frequency between two virtual times, from the rising zero
 // crossings of the audio (interpolated between samples).
 double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64_t to) {
-    const size_t first = size_t(from * kRate / SimulatedPc::inputClock);
-    const size_t last = std::min(audio.size() - 1, size_t(to * kRate / SimulatedPc::inputClock));
+    const size_t first = size_t(from * kRate / SimulatedPc::kInputClock);
+    const size_t last = std::min(audio.size() - 1, size_t(to * kRate / SimulatedPc::kInputClock));
     double firstCrossing = -1, lastCrossing = -1;
     int crossings = 0;
     for (size_t i = first; i < last; ++i) {
@@ -52,7 +52,7 @@ double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64
     return (crossings - 1) * double(kRate) / (lastCrossing - firstCrossing);
 }
 
-TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
+TEST(TransmissionWav, demodulated_audio_holds_the_picture) {
     const TemporaryFolder folder("torva-wav");
     const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "ramp.001").string();
@@ -73,18 +73,18 @@ TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
     const PictureTimeline expected(session.transmitParameters, clock, kWidth, kLines);
 
     sendPicture(session);
-    pc.runFor(SimulatedPc::inputClock / 10);
+    pc.runFor(SimulatedPc::kInputClock / 10);
     pc.stop();
     const std::vector<int16_t> audio = readWav(wav);
-    ASSERT_GE(audio.size(), expected.end * kRate / SimulatedPc::inputClock);
+    ASSERT_GE(audio.size(), expected.end * kRate / SimulatedPc::kInputClock);
 
     // Each tone of the table stands for one brightness; the nearest wins.
     const ToneTable tones = buildToneTable(1193182, 2300, 600);
     auto brightness = [&](double frequency) {
         int best = 0;
         for (int s = 1; s < 64; ++s)
-            if (std::abs(SimulatedPc::inputClock / double(tones[s]) - frequency) <
-                std::abs(SimulatedPc::inputClock / double(tones[best]) - frequency))
+            if (std::abs(SimulatedPc::kInputClock / double(tones[s]) - frequency) <
+                std::abs(SimulatedPc::kInputClock / double(tones[best]) - frequency))
                 best = s;
         return best;
     };
