@@ -12,14 +12,11 @@
 #include <iterator>
 
 #include "shutdown.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "wav_file_sink.h"
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
@@ -45,10 +42,8 @@ uint32_t checkHeader(const std::vector<uint8_t>& b, unsigned rate) {
 
 class WavFile : public ::testing::Test {
 protected:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("olmar_wav_" + std::to_string(getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
-    void TearDown() override { std::filesystem::remove(path_); }
+    TemporaryFolder folder_{"wav"};
+    std::filesystem::path path_ = folder_.file("out.wav");
 };
 
 TEST_F(WavFile, header_and_little_endian_samples) {
