@@ -2,6 +2,8 @@
 // GIF, and the conversion loop that hands each decoded line to the encoder.
 #include "dunmik_driver.h"
 
+#include <sys/stat.h>
+
 #include <new>
 #include <vector>
 
@@ -18,6 +20,22 @@ namespace {
 constexpr const char* kFileNotFound = "Datei nicht gefunden\n";
 constexpr const char* kOutOfMemory = "nicht genügend freier Speicher\n";
 constexpr const char* kDiskError = "Fehler beim Disk-Zugriff\n";
+constexpr const char* kEmptyPicture = "Bild ohne Zeilen oder ohne Bildpunkte, kein GIF geschrieben\n";
+constexpr const char* kGifExists =
+    "%s gibt es schon; zum Überschreiben den GIF-Namen als zweites Argument angeben\n";
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A name dunmik made itself never replaces a file that is there (only a
+// name the user gave does). The picture being read is left to createGif,
+// which refuses it with its own message.
+bool derivedNameTaken(const std::string& gifName, int inputDescriptor) {
+    struct stat existing {};
+    struct stat input {};
+    if (::lstat(gifName.c_str(), &existing) != 0) return false;
+    return !(::fstat(inputDescriptor, &input) == 0 && ::stat(gifName.c_str(), &existing) == 0 &&
+             sameFile(existing, input));
+}
 
 void printUsage(std::FILE* out) {
     std::fputs("\r\nFAX->GIF converter  V1.2\r\n", out);
@@ -68,9 +86,19 @@ int runDunmik(std::span<const std::string> arguments, std::FILE* out,
         return kExitFailure;
     }
     printFaxDescription(out, info);
+    // A GIF of no rows or no columns is one that readers refuse.
+    if (info.lineCount == 0 || info.pixelsPerLine == 0) {
+        std::fputs(kEmptyPicture, out);
+        return kExitFailure;
+    }
 
     GifEncoder gif;
-    const std::string gifName = gifOutputName(arguments.size() > 1 ? arguments[1] : faxName);
+    const bool nameGiven = arguments.size() > 1;
+    const std::string gifName = gifOutputName(nameGiven ? arguments[1] : faxName);
+    if (!nameGiven && derivedNameTaken(gifName, file.descriptor())) {
+        std::fprintf(out, kGifExists, gifName.c_str());
+        return kExitFailure;
+    }
     if (createGif(gifName, info, file.descriptor(), out, gif) != 0) {
         std::fputs(kFileNotFound, out);
         return kExitFailure;

@@ -25,19 +25,19 @@
 struct GifEncoderState;
 struct GifEncoder {
     GifEncoder();
-    ~GifEncoder();  // closes the file if it is still open
+    ~GifEncoder();  // closes the file if it is still open; an unfinished one keeps no name
     GifEncoder(const GifEncoder&) = delete;
     GifEncoder& operator=(const GifEncoder&) = delete;
 
     std::unique_ptr<GifEncoderState> state;
 };
 
-// Prints "opening %s for output\r\n", opens or creates name without
-// shortening it and writes the GIF87a header, the grey colour table and the
+// Prints "opening %s for output\r\n", creates the output beside name under a
+// temporary name and writes the GIF87a header, the grey colour table and the
 // image descriptor for the picture info describes. inputDescriptor is the
 // open picture file being converted: a name that leads to that same file is
-// refused rather than written over. Returns 0, or -1 when the file cannot be
-// opened or a header write falls short.
+// refused rather than replaced. Returns 0, or -1 when the file cannot be
+// created or a header write falls short.
 int createGif(const std::string& name, const FaxFileInfo& info, int inputDescriptor,
               std::FILE* progress, GifEncoder& gif);
 
@@ -51,6 +51,7 @@ void resetLzwEncoder(GifEncoder& gif);
 void compressRow(GifEncoder& gif, std::span<const uint8_t> row);
 
 // Writes the last codes, the last sub-block, the block terminator and the
-// trailer, and closes the file. Returns 0, or -1 when any write of the file
-// fell short.
+// trailer, closes the file and gives it its name. Returns 0, or -1 when any
+// write of the file fell short or the name could not be given (nothing is
+// left then).
 int finishGif(GifEncoder& gif);

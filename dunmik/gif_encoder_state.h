@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gif_encoder.h"
+#include "staged_file.h"
 
 // Codes are at most 12 bits wide; code 4096 is assigned (never written) just
 // before the dictionary starts again, so the per-code tables reach past 4095.
@@ -22,7 +23,9 @@ struct GifEncoderState {
     GifEncoderState& operator=(const GifEncoderState&) = delete;
 
     // The output file and the finished sub-blocks waiting to be written; they
-    // leave in large writes.
+    // leave in large writes. The file is written under a temporary name and
+    // takes its own name only when finishGif has written it whole.
+    StagedFile output;
     int descriptor = -1;
     std::vector<uint8_t> pending;
     bool writeFailed = false;

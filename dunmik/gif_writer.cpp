@@ -29,10 +29,10 @@ void writePending(GifEncoderState& gif) {
     gif.pending.clear();
 }
 
-bool sameFile(int first, int second) {
+bool sameFile(const std::string& name, int descriptor) {
     struct stat a {};
     struct stat b {};
-    return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+    return ::stat(name.c_str(), &a) == 0 && ::fstat(descriptor, &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 
@@ -50,11 +50,11 @@ int createGif(const std::string& name, const FaxFileInfo& info, int inputDescrip
     GifEncoderState& gif = *encoder.state;
     std::fprintf(progress, "opening %s for output\r\n", name.c_str());
     gif.progress = progress;
-    gif.descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Replacing the picture being read would destroy it.
+    if (inputDescriptor >= 0 && sameFile(name, inputDescriptor)) return -1;
+    if (!gif.output.begin(name)) return -1;
+    gif.descriptor = ::open(gif.output.writeName().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (gif.descriptor < 0) return -1;
-    // Opening without shortening has left the file as it was; writing over
-    // the picture being read would destroy it.
-    if (inputDescriptor >= 0 && sameFile(gif.descriptor, inputDescriptor)) return -1;
 
     const int p = info.pixelMode;
     const int entries = 2 << p;
@@ -116,5 +116,9 @@ int finishGif(GifEncoder& encoder) {
     writePending(gif);
     bool closed = ::close(gif.descriptor) == 0;
     gif.descriptor = -1;
-    return closed && !gif.writeFailed ? 0 : -1;
+    if (!closed || gif.writeFailed) {
+        gif.output.discard();
+        return -1;
+    }
+    return gif.output.commit() ? 0 : -1;
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "ending_signals.h"
+
 namespace {
 
 // Signal handlers can reach only plain global state.
@@ -17,9 +19,7 @@ termios gSavedMode{};
 termios gKeyMode{};
 volatile sig_atomic_t gActive = 0;
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, kEndingSignals.size()> gPreviousEnding{};
-std::array<bool, kEndingSignals.size()> gHandled{};
+EndingHandlers gEndingHandlers;
 struct sigaction gPreviousStop {};
 bool gStopHandled = false;
 
@@ -53,18 +53,7 @@ void onStop(int) {
 }
 
 void installHandlers() {
-    for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-        struct sigaction previous {};
-        ::sigaction(kEndingSignals[i], nullptr, &previous);
-        // A signal the program was started to ignore stays ignored.
-        gHandled[i] = previous.sa_handler != SIG_IGN;
-        if (!gHandled[i]) continue;
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        action.sa_flags = SA_RESETHAND;
-        ::sigemptyset(&action.sa_mask);
-        ::sigaction(kEndingSignals[i], &action, &gPreviousEnding[i]);
-    }
+    installEndingHandlers(gEndingHandlers, onEndingSignal, SA_RESETHAND);
     struct sigaction previous {};
     ::sigaction(SIGTSTP, nullptr, &previous);
     gStopHandled = previous.sa_handler != SIG_IGN;
@@ -77,9 +66,7 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-    for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-        if (gHandled[i]) ::sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-    }
+    removeEndingHandlers(gEndingHandlers);
     if (gStopHandled) ::sigaction(SIGTSTP, &gPreviousStop, nullptr);
 }
 

@@ -1,6 +1,6 @@
-// The converter's output name: the given name cut at its first "." (the
-// first dot anywhere in the string, directory part included) with ".gif"
-// appended; a name without a dot simply gets ".gif".
+// The converter's output name: the given name cut at the first "." of its
+// file-name part (the folders before it stay whole) with ".gif" appended; a
+// name without a dot simply gets ".gif".
 #pragma once
 
 #include <string>

@@ -4,32 +4,65 @@
 
 #include <charconv>
 
+#include "area_scaler.h"
+#include "file_names.h"
+
 namespace {
 constexpr int kLowestModul = 40;
 constexpr int kHighestModul = 600;
-}  // namespace
 
-std::string nameBase(const std::string& argument) { return argument.substr(0, argument.find('.')); }
+bool isWidthOption(const std::string& option) {
+    return option.size() > 1 && (option[1] == 'w' || option[1] == 'W');
+}
 
-int modulValue(const std::string& text) {
-    // The number written at the start; whatever follows it is not looked at.
+// The number written at the start, if it lies in [lowest, highest]; whatever
+// follows it is not looked at.
+int numberAtStart(const std::string& text, int lowest, int highest) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') ++begin;
     int value = 0;
     auto [rest, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || value < kLowestModul || value > kHighestModul) return 0;
+    if (error != std::errc() || value < lowest || value > highest) return 0;
     return value;
 }
+}  // namespace
 
-void readArguments(std::span<const std::string> arguments, ConversionState& state) {
+std::string nameBase(const std::string& argument) { return cutAtFirstDot(argument); }
+
+int modulValue(const std::string& text) { return numberAtStart(text, kLowestModul, kHighestModul); }
+
+int widthValue(const std::string& text) {
+    return numberAtStart(text, static_cast<int>(kSmallestSide), static_cast<int>(kLargestSide));
+}
+
+size_t widthArguments(std::span<const std::string> arguments) {
+    size_t count = 0;
+    for (size_t next = 0; next < arguments.size() && !arguments[next].empty() && arguments[next][0] == '-'; ++next) {
+        const std::string& option = arguments[next];
+        if (!isWidthOption(option)) {
+            // -m takes the next argument as its value when none follows it.
+            if (option.size() == 2 && (option[1] == 'm' || option[1] == 'M')) ++next;
+            continue;
+        }
+        ++count;
+        if (option.size() == 2 && next + 1 < arguments.size()) ++count, ++next;
+    }
+    return count;
+}
+
+Request readArguments(std::span<const std::string> arguments, ConversionState& state) {
     state.sixtyFourGreys = false;
     state.splitColours = false;
     state.listColourMap = false;
     state.requestedModul = 0;
+    state.requestedWidth = 0;
+    Request request = Request::convert;
     size_t next = 0;
     while (next < arguments.size() && !arguments[next].empty() && arguments[next][0] == '-') {
         const std::string& option = arguments[next++];
+        if (option == "--help") request = Request::help;
+        if (option == "--version" && request == Request::convert) request = Request::version;
         const char letter = option.size() > 1 ? option[1] : '\0';
         switch (letter) {
             case '6': state.sixtyFourGreys = true; break;
@@ -46,9 +79,22 @@ void readArguments(std::span<const std::string> arguments, ConversionState& stat
                 else if (next < arguments.size()) state.requestedModul = modulValue(arguments[next++]);
                 else state.requestedModul = 0;
                 break;
+            case 'w':
+            case 'W': {
+                const std::string value = option.size() > 2 ? option.substr(2)
+                                          : next < arguments.size() ? arguments[next++]
+                                                                    : std::string();
+                state.requestedWidth = widthValue(value);
+                if (state.requestedWidth == 0 && request == Request::convert) request = Request::badWidth;
+                break;
+            }
+            case 'h':
+            case 'H': request = Request::help; break;
             default: break;  // not an option of this program
         }
     }
+    state.inputArgument = next < arguments.size() ? arguments[next] : std::string();
     state.inputBase = next < arguments.size() ? nameBase(arguments[next++]) : std::string();
     state.outputBase = next < arguments.size() ? nameBase(arguments[next]) : state.inputBase;
+    return request;
 }

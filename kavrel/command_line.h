@@ -6,13 +6,24 @@
 
 #include "conversion_state.h"
 
-// Reads the options (-6, -s, -c, -m) and the GIF and fax names from the
-// arguments that follow the program name. Options come first; the first
-// other argument is the GIF name, the one after it the fax name.
-void readArguments(std::span<const std::string> arguments, ConversionState& state);
+// What the command line asks for.
+enum class Request { convert, help, version, badWidth };
 
-// The argument up to its first ".", wherever that stands.
+// Reads the options (-6, -s, -c, -m, -w) and the picture and fax names from
+// the arguments that follow the program name. Options come first; the first
+// other argument is the picture name, the one after it the fax name. -h or
+// --help and --version among the options ask for the usage or the version.
+Request readArguments(std::span<const std::string> arguments, ConversionState& state);
+
+// How many of the leading options are -w and its value: they do not count
+// against the five arguments kavrel takes.
+size_t widthArguments(std::span<const std::string> arguments);
+
+// The argument up to the first "." of its file-name part.
 std::string nameBase(const std::string& argument);
 
 // The value of -m: a decimal number from 40 to 600, else 0 (the optimum modul).
 int modulValue(const std::string& text);
+
+// The value of -w: a decimal number from 16 to 1600, else 0.
+int widthValue(const std::string& text);

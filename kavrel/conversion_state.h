@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fax_file.h"
+#include "staged_file.h"
 
 // Results of kavrel's operations, printed as "error code = %d" or turned
 // into one message by the driver.
@@ -67,10 +68,16 @@ struct ConversionState {
     bool splitColours = false;
     bool listColourMap = false;
     int requestedModul = 0;  // 0: the optimum modul
+    int requestedWidth = 0;  // -w: the fax picture's width; 0: the picture's own
 
-    // Names: the arguments cut at their first ".".
+    // Names: the arguments cut at the first "." of their file-name part, and
+    // the input file found for inputBase.
+    std::string inputArgument;  // the picture name as given
     std::string inputBase;
     std::string outputBase;
+    std::string inputName;
+    // Why the input was refused, for the line below "no or no valid input-file".
+    std::string refusal;
 
     // Picture.
     FaxFile gifFile;
@@ -79,6 +86,10 @@ struct ConversionState {
     int colourBits = 1;
     int passState = 0;  // 0 not interlaced, 1..4 the interlace pass
     int initialCodeWidth = 2;
+    bool gif89 = false;
+    // The colour maps as the file holds them (a local map over the global
+    // one), for pictures whose colours are averaged when they are scaled.
+    std::array<std::array<uint8_t, 3>, 256> palette{};
 
     // Conversion.
     ColourTables colourTables;
@@ -92,6 +103,9 @@ struct ConversionState {
     // Files by channel: the current pass's output and the previous pass's file.
     std::array<FaxFile, 4> outputFiles;
     std::array<FaxFile, 4> previousFiles;
+    // Every output and pass file is written under a temporary name, by
+    // channel and pass state, and takes its name when the conversion ends.
+    std::array<std::array<StagedFile, 5>, 4> stagedFiles;
     // Set by any write to an output or pass file that fell short: the
     // conversion then does not end as a success.
     bool outputFailed = false;
@@ -102,8 +116,8 @@ struct ConversionState {
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
     std::vector<uint8_t> levelRow;  // one channel's levels of the current row
-    // The colour indices of the row whose codes the PlaneSet holds, while it
-    // holds them: an equal row needs no encoding.
+    // The colour indices (or red, green, blue bytes) of the row whose codes
+    // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;
     bool planesHoldEncodedRow = false;
 

@@ -1,17 +1,34 @@
-// The driver: banner, usage, start-up memory, options, the GIF report and
-// the conversion, and the one message each failure is turned into.
+// The driver: banner, usage, start-up memory, options, finding and reading
+// the picture, the report and the conversion, and the one message each
+// failure is turned into.
 #include "kavrel_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "area_scaler.h"
 #include "command_line.h"
 #include "conversion_state.h"
 #include "fax_header.h"
+#include "fax_lines.h"
+#include "gif_picture.h"
 #include "gif_reader.h"
+#include "input_name.h"
 #include "lzw_decoder.h"
 #include "pass_files.h"
+#include "picture_decoders.h"
+#include "picture_format.h"
 #include "pixel_conversion.h"
 
 namespace {
 constexpr size_t kMostArguments = 5;
+// A picture file larger than this is not read into memory.
+constexpr size_t kLargestPictureFile = size_t{512} << 20;
 
 void printUsage(std::FILE* out) {
     std::fputs("\nUsage : kavrel [-6] [-s] [-mModul] gif_filename [fax_filename]\r\n"
@@ -25,11 +42,216 @@ void printUsage(std::FILE* out) {
                "  or extensions .r01 .g01 .b01 if -s option was specified.\r\n\n",
                out);
 }
+
+// What the usage above does not say: the options and pictures beyond it.
+void printMoreUsage(std::FILE* out) {
+    std::fputs("  option -w N scales the picture to N pixels wide (16 to 1600).\r\n"
+               "  Pictures may be GIF (87a, 89a), PNG, JPEG or WebP, recognised by their\r\n"
+               "  content; pictures wider or taller than 1600 pixels are scaled to fit.\r\n"
+               "  -h or --help shows this text, --version the version.\r\n\n",
+               out);
+}
+
+int refuseInput(const ConversionState& state) {
+    std::fputs("no or no valid input-file\r\n", state.messages);
+    if (!state.refusal.empty()) std::fprintf(state.messages, "%s\r\n", state.refusal.c_str());
+    return 1;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The name of an output file that is the input picture itself (under its
+// own name, a symbolic or a hard link), or an empty name.
+std::string outputThatIsInput(const ConversionState& state) {
+    struct stat input {};
+    if (::stat(state.inputName.c_str(), &input) != 0) return {};
+    const bool interlaced = state.passState != 0;
+    for (int channel : channelsInUse(state))
+        for (int pass = 0; pass <= (interlaced ? 3 : 0); ++pass) {
+            const std::string name = passFileName(state, channel, pass);
+            struct stat output {};
+            if (::stat(name.c_str(), &output) == 0 && sameFile(input, output)) return name;
+        }
+    return {};
+}
+
+// Every check that comes before the first output file: the line counters of
+// every program that reads fax picture files are signed 16-bit quantities,
+// and no output may replace the picture being read. 0, or the exit status 1.
+int checkOutput(const ConversionState& state) {
+    const int64_t lines = countFinalLines(state);
+    if (lines > static_cast<int64_t>(kMaxFaxLines)) {
+        std::fprintf(state.messages, "fax-image would have %lld lines, at most %u are possible\r\n",
+                     static_cast<long long>(lines), static_cast<unsigned>(kMaxFaxLines));
+        return 1;
+    }
+    if (const std::string name = outputThatIsInput(state); !name.empty()) {
+        std::fprintf(state.messages, "fax-file %s would replace the picture itself; give another fax_filename\r\n",
+                     name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The end of every conversion: the result, the end of the output files, and
+// their names. A conversion that could not write its files leaves none; one
+// whose picture data end early or are corrupt leaves the valid files of what
+// was converted, and fails.
+int endConversion(ConversionState& state, int result) {
+    // A write that fell short leaves a damaged fax-file: never a success.
+    if (state.outputFailed && result >= 0) result = kFileFailure;
+    std::fprintf(state.messages, "\nerror code = %d\r\n", result);
+    const bool finished = finishOutput(state) == 0 && !state.outputFailed;
+    const bool published = publishOutput(state, finished && result != kFileFailure);
+    if (!finished || !published) std::fputs("fax-file could not be written completely\r\n", state.messages);
+    return finished && published && result == kConverted ? 0 : 1;
+}
+
+// The fax picture's size for a picture, or false (with the reason) when it
+// would be too small.
+bool chooseFaxSize(ConversionState& state, PictureSize picture, PictureSize& fax) {
+    fax = faxPictureSize(picture, static_cast<uint32_t>(state.requestedWidth));
+    if (picture.width < kSmallestSide || picture.height < kSmallestSide || fax.width < kSmallestSide ||
+        fax.height < kSmallestSide) {
+        state.refusal = "too small: " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                        " pixels" +
+                        (picture == fax ? std::string()
+                                        : " (" + std::to_string(fax.width) + " x " + std::to_string(fax.height) +
+                                              " when scaled)") +
+                        ", at least 16 x 16 are needed";
+        return false;
+    }
+    return true;
+}
+
+// Makes state describe a fax picture of size: buffers, line scale.
+bool setUpFaxPicture(ConversionState& state, PictureSize size) {
+    state.width = static_cast<uint16_t>(size.width);
+    state.height = static_cast<uint16_t>(size.height);
+    if (setUpBuffers(state) != 0) {
+        state.refusal = "not enough memory for a fax picture " + std::to_string(size.width) + " pixels wide";
+        return false;
+    }
+    computeLineScale(state);
+    return true;
+}
+
+// Scales picture to fax when their sizes differ and writes the fax lines.
+int writeScaled(ConversionState& state, RgbPicture& picture, PictureSize fax) {
+    if (fax == PictureSize{picture.width, picture.height}) return writeColourPicture(state, picture);
+    RgbPicture scaled;
+    PictureProblem problem;
+    if (!scaleByArea(picture, fax, scaled, problem)) {
+        std::fprintf(state.messages, "%s\r\n", problem.text.c_str());
+        return kNoBuffers;
+    }
+    picture = RgbPicture();  // the source is no longer needed
+    return writeColourPicture(state, scaled);
+}
+
+// A GIF picture: converted row by row as it is decoded when it keeps its
+// size, otherwise decoded whole, scaled and converted.
+int convertGif(ConversionState& state) {
+    if (openGifPicture(state) != 0) return refuseInput(state);
+    const PictureSize picture{state.width, state.height};
+    PictureSize fax;
+    if (!chooseFaxSize(state, picture, fax)) return refuseInput(state);
+    if (fax == picture) {
+        if (finishGifParameters(state) != 0) return refuseInput(state);
+        if (state.listColourMap) return 0;
+        if (checkOutput(state) != 0) return 1;
+        FaxLineSink sink(state);
+        return endConversion(state, decodeImage(state, sink));
+    }
+
+    RgbPicture whole;
+    PictureProblem problem;
+    if (!reservePicture(whole, picture.width, picture.height, problem)) {
+        state.refusal = problem.text;
+        return refuseInput(state);
+    }
+    if (setUpBuffers(state) != 0) {
+        state.refusal = "not enough memory for a picture " + std::to_string(picture.width) + " pixels wide";
+        return refuseInput(state);
+    }
+    computeLineScale(state, static_cast<uint16_t>(fax.width), static_cast<uint16_t>(fax.height));
+    printGifReportHead(state);
+    printReportTail(state, picture, fax, true);
+    if (state.listColourMap) return 0;
+    const int decoded = decodeGifPicture(state, whole);
+    if (!setUpFaxPicture(state, fax)) return refuseInput(state);
+    if (checkOutput(state) != 0) return 1;
+    const int written = writeScaled(state, whole, fax);
+    return endConversion(state, written != 0 ? written : decoded);
+}
+
+bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        problem = "cannot be opened: " + name + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    FaxFile file(descriptor);
+    struct stat found {};
+    if (::fstat(descriptor, &found) != 0 || static_cast<uint64_t>(found.st_size) > kLargestPictureFile) {
+        problem = "too large: " + name + " is larger than " + std::to_string(kLargestPictureFile >> 20) + " MB";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(found.st_size));
+    if (file.read(bytes) != bytes.size()) {
+        problem = "cannot be read: " + name;
+        return false;
+    }
+    return true;
+}
+
+// A picture without colour map: decoded whole by its library, scaled when
+// it does not fit, and converted pixel by pixel.
+int convertColourPicture(ConversionState& state, PictureFormat format) {
+    std::vector<uint8_t> file;
+    if (!readWholeFile(state.inputName, file, state.refusal)) return refuseInput(state);
+    RgbPicture picture;
+    PictureProblem problem;
+    bool decoded = false;
+    if (format == PictureFormat::png) decoded = decodePng(file, picture, problem);
+    else if (format == PictureFormat::jpeg) decoded = decodeJpeg(file, picture, problem);
+    else decoded = decodeWebp(file, picture, problem);
+    const char* kind = formatName(file);
+    file = {};
+    if (!decoded) {
+        state.refusal = problem.text;
+        return refuseInput(state);
+    }
+    const PictureSize size{picture.width, picture.height};
+    PictureSize fax;
+    if (!chooseFaxSize(state, size, fax) || !setUpFaxPicture(state, fax)) return refuseInput(state);
+
+    std::FILE* out = state.messages;
+    std::fprintf(out, "\npicture parameters :\r\n");
+    std::fprintf(out, "%u * %u pixels, %s\r\n", size.width, size.height, kind);
+    printReportTail(state, size, fax, false);
+    if (state.listColourMap) return 0;
+    if (checkOutput(state) != 0) return 1;
+    return endConversion(state, writeScaled(state, picture, fax));
+}
+
+// Tells the picture's format by its first bytes.
+bool pictureStart(const std::string& name, std::array<uint8_t, kFormatSignatureSize>& start, size_t& length,
+                  std::string& problem) {
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        problem = "cannot be opened: " + name + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    FaxFile file(descriptor);
+    length = file.read(start);
+    return true;
+}
 }  // namespace
 
 int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
     std::fputs("\nGIF->FAX converter V1.3\r\n", messages);
-    if (arguments.empty() || arguments.size() > kMostArguments) {
+    if (arguments.empty() || arguments.size() > kMostArguments + widthArguments(arguments)) {
         printUsage(messages);
         return 1;
     }
@@ -39,30 +261,35 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
         std::fputs("\n\aNot enough memory to execute !\r\n", messages);
         return 1;
     }
-    readArguments(arguments, state);
-    if (readGifParameters(state) != 0) {
-        std::fputs("no or no valid input-file\r\n", messages);
-        return 1;
-    }
-    if (state.listColourMap) return 0;
-
-    // The line counters of every program that reads fax picture files are
-    // signed 16-bit quantities: a picture that would exceed them is refused
-    // before any file is created.
-    const int64_t lines = countFinalLines(state);
-    if (lines > static_cast<int64_t>(kMaxFaxLines)) {
-        std::fprintf(messages, "fax-image would have %lld lines, at most %u are possible\r\n",
-                     static_cast<long long>(lines), static_cast<unsigned>(kMaxFaxLines));
-        return 1;
+    switch (readArguments(arguments, state)) {
+        case Request::help:
+            printUsage(messages);
+            printMoreUsage(messages);
+            return 0;
+        case Request::version: return 0;
+        case Request::badWidth:
+            std::fputs("option -w takes a width of 16 to 1600 pixels\r\n", messages);
+            return 1;
+        case Request::convert: break;
     }
 
-    int result = decodeImage(state);
-    // A write that fell short leaves a damaged fax-file: never a success.
-    if (state.outputFailed && result >= 0) result = kFileFailure;
-    std::fprintf(messages, "\nerror code = %d\r\n", result);
-    // The files hold what was converted and end properly in every case;
-    // the status says whether that is the whole picture.
-    const bool finished = finishOutput(state) == 0 && !state.outputFailed;
-    if (!finished) std::fputs("fax-file could not be written completely\r\n", messages);
-    return finished && result == kConverted ? 0 : 1;
+    const bool found = findInputFile(state);
+    std::fprintf(messages, "opening %s for input\n", state.inputName.c_str());
+    if (!found) return refuseInput(state);
+    std::array<uint8_t, kFormatSignatureSize> start{};
+    size_t length = 0;
+    if (!pictureStart(state.inputName, start, length, state.refusal)) return refuseInput(state);
+    const std::span<const uint8_t> signature(start.data(), length);
+    switch (const PictureFormat format = pictureFormat(signature)) {
+        case PictureFormat::gif: return convertGif(state);
+        case PictureFormat::png:
+        case PictureFormat::jpeg:
+        case PictureFormat::webp: return convertColourPicture(state, format);
+        case PictureFormat::otherPicture:
+            state.refusal = std::string("cannot read ") + formatName(signature) + " files: " + state.inputName;
+            return refuseInput(state);
+        case PictureFormat::notAPicture: break;
+    }
+    state.refusal = "not a picture: " + state.inputName;
+    return refuseInput(state);
 }

@@ -15,9 +15,6 @@
 #include <bit>
 #include <cstring>
 
-#include "pass_files.h"
-#include "pixel_conversion.h"
-
 // The eight-byte refill of the bit reader puts the first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 
@@ -39,7 +36,7 @@ constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 // would be reloaded after each store.
 class GifDecoder {
 public:
-    explicit GifDecoder(ConversionState& state) : state_(state) {}
+    GifDecoder(ConversionState& state, RowSink& sink) : state_(state), sink_(sink) {}
     int run();
 
 private:
@@ -50,6 +47,7 @@ private:
     int emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor);
 
     ConversionState& state_;
+    RowSink& sink_;
     bool dataEnded_ = false;
     int y_ = 0;
 };
@@ -104,18 +102,16 @@ int GifDecoder::expandCode(int code, int end, int clearCode) {
     return position;
 }
 
-// Ends a complete row: encodes and writes it, merges the previous pass and
-// moves to the next row, or into the next pass.
+// Ends a complete row: hands it to the sink and moves to the next row, or
+// into the next pass.
 int GifDecoder::finishRow() {
-    encodeRow(state_);
-    writeRow(state_);
-    if (state_.passState >= 2) copyPreviousLine(state_);
+    sink_.row({state_.rowBuffer.data(), state_.width}, y_, state_.passState);
     y_ += kPasses[state_.passState].rowStep;
     if (y_ < state_.height) return 0;
     if (state_.passState == 0 || state_.passState == 4) return kRowsDone;
     ++state_.passState;
     y_ = kPasses[state_.passState].startRow;
-    return beginPass(state_);
+    return sink_.beginPass(state_.passState);
 }
 
 // Puts a string into the row at cursor; the rest goes on into the next row
@@ -152,7 +148,7 @@ int GifDecoder::run() {
     };
 
     restart();
-    if (int begun = beginPass(state_); begun != 0) return begun;
+    if (int begun = sink_.beginPass(state_.passState); begun != 0) return begun;
 
     DictionaryEntry* const dictionary = state_.dictionary.data();
     uint8_t* const row = state_.rowBuffer.data();
@@ -279,7 +275,7 @@ int GifDecoder::run() {
 }
 }  // namespace
 
-int decodeImage(ConversionState& state) {
-    GifDecoder decoder(state);
+int decodeImage(ConversionState& state, RowSink& sink) {
+    GifDecoder decoder(state, sink);
     return decoder.run();
 }

@@ -1,4 +1,5 @@
-// kavrel: converts a GIF87a picture into a fax picture file.
+// kavrel: converts a picture into a fax picture file.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,10 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Standard output that goes away (a pager or `head` that has read
+    // enough) must not stop the conversion: the messages are lost, the fax
+    // picture file is not.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = runKavrel(arguments, stdout);
     std::fflush(stdout);
     return status;

@@ -13,8 +13,10 @@ namespace {
 constexpr const char* kChannelPart[4] = {".0", ".r", ".g", ".b"};
 constexpr const char* kPassPart[5] = {"01", "i1", "i2", "i3", "01"};
 
+// The pass file being written and one of that name left by an earlier run.
 // Deleting a file that does not exist is not an error.
-void removePassFile(const ConversionState& state, int channel, int passState) {
+void removePassFile(ConversionState& state, int channel, int passState) {
+    state.stagedFiles[channel][passState].discard();
     ::unlink(passFileName(state, channel, passState).c_str());
 }
 }  // namespace
@@ -33,16 +35,19 @@ int beginPass(ConversionState& state) {
             if (!state.outputFiles[channel].close()) state.outputFailed = true;
             const std::string previous = passFileName(state, channel, pass - 1);
             std::fprintf(state.messages, "reopening %s for input\n", previous.c_str());
+            // The file this run wrote, under its temporary name: never one
+            // that another run has put under the final name meanwhile.
             FaxFileInfo info;
-            if (openFaxFile(previous, info, state.previousFiles[channel]) < 0) return -1;
+            const std::string& written = state.stagedFiles[channel][pass - 1].writeName();
+            if (openFaxFile(written, info, state.previousFiles[channel]) < 0) return -1;
         }
         const std::string name = passFileName(state, channel, pass);
         std::fprintf(state.messages, "opening %s for output\n", name.c_str());
-        // A pass file has no end marker, and an existing file is written
-        // over without being shortened: the records of a longer pass file
-        // left by an earlier run would be merged into this picture.
-        if (pass >= 1 && pass <= 3) ::unlink(name.c_str());
-        int created = createFaxFile(name, state.width, state.headerModul, state.plannedLineCount,
+        // A new file under a temporary name: the records of a longer pass
+        // file left by an earlier run never join this picture.
+        StagedFile& staged = state.stagedFiles[channel][pass];
+        if (!staged.begin(name)) return kFaxCannotOpen;
+        int created = createFaxFile(staged.writeName(), state.width, state.headerModul, state.plannedLineCount,
                                     state.sixtyFourGreys, state.outputFiles[channel]);
         if (created < 0) return created;
     }
@@ -80,4 +85,14 @@ int finishOutput(ConversionState& state) {
         if (state.passState != 0) removePassFile(state, channel, 3);
     }
     return 0;
+}
+
+bool publishOutput(ConversionState& state, bool keep) {
+    bool published = true;
+    for (auto& passes : state.stagedFiles)
+        for (StagedFile& staged : passes) {
+            if (!keep) staged.discard();
+            else if (!staged.commit()) published = false;
+        }
+    return published;
 }

@@ -29,3 +29,9 @@ int copyPreviousLine(ConversionState& state);
 // deletes the last pass file of an interlaced picture. 0, or -1 when an end
 // marker cannot be written.
 int finishOutput(ConversionState& state);
+
+// After finishOutput: with keep, every file still there takes its name (the
+// final files, or after an early end the pass files that hold the picture so
+// far); without, they are all removed and nothing is left. False when a file
+// could not take its name.
+bool publishOutput(ConversionState& state, bool keep);

@@ -56,6 +56,41 @@ uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels
     return static_cast<uint8_t>(std::trunc(level));
 }
 
+uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels) {
+    // The weighted sum is a multiple of 1/100 away from the rounding of the
+    // constants, which moves it by less than 1e-14: unless the exact level
+    // is a whole number, it lies at least 1/1700 (1/405 with 64 levels)
+    // from one, and cutting the exact fraction gives what the
+    // extended-precision formula gives. Whole numbers are where that
+    // rounding decides (the greys 17k - 8 fall one level lower), so there
+    // the formula itself is evaluated.
+    const unsigned hundredths = 30u * red + 59u * green + 11u * blue;
+    const unsigned numerator = hundredths + (sixtyFourLevels ? 200u : 800u);
+    const unsigned divisor = sixtyFourLevels ? 405u : 1700u;
+    if (numerator % divisor == 0) return greyLevel(red, green, blue, sixtyFourLevels);
+    return static_cast<uint8_t>(numerator / divisor);
+}
+
+namespace {
+// The levels of a row for one grey depth; fixed constants let the compiler
+// turn the division into a multiplication.
+template <unsigned addend, unsigned divisor>
+void greyLevelsOfRow(const uint8_t* rgb, uint8_t* levels, size_t count, bool sixtyFourLevels) {
+    for (size_t x = 0; x < count; ++x, rgb += 3) {
+        const unsigned numerator = 30u * rgb[0] + 59u * rgb[1] + 11u * rgb[2] + addend;
+        const unsigned level = numerator / divisor;
+        // A pixel on a level boundary (rare) once more through the formula.
+        levels[x] = numerator != level * divisor ? static_cast<uint8_t>(level)
+                                                 : greyLevel(rgb[0], rgb[1], rgb[2], sixtyFourLevels);
+    }
+}
+}  // namespace
+
+void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels) {
+    if (sixtyFourLevels) greyLevelsOfRow<200, 405>(rgb.data(), levels.data(), levels.size(), true);
+    else greyLevelsOfRow<800, 1700>(rgb.data(), levels.data(), levels.size(), false);
+}
+
 void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue) {
     ColourTables& tables = state.colourTables;
     if (index < 0 || index > 255) return;
@@ -73,11 +108,13 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
     }
 }
 
-void computeLineScale(ConversionState& state) {
-    const long double width = state.width;
-    const long double height = state.height;
+void computeLineScale(ConversionState& state) { computeLineScale(state, state.width, state.height); }
+
+void computeLineScale(ConversionState& state, uint16_t faxWidth, uint16_t faxHeight) {
+    const long double width = faxWidth;
+    const long double height = faxHeight;
     if (state.requestedModul == 0) {
-        state.plannedLineCount = state.height;
+        state.plannedLineCount = faxHeight;
         state.lineScale = 1.0f;
     } else {
         state.lineScale = static_cast<float>(state.requestedModul / (width * kModulFactor));
@@ -105,23 +142,56 @@ int64_t countFinalLines(const ConversionState& state) {
     return lines;
 }
 
-void encodeRow(ConversionState& state) {
-    const int top = topPlane(state);
-    const size_t width = state.width;
-    std::span<const uint8_t> row(state.rowBuffer.data(), width);
-    // Pictures with flat areas repeat rows: the planes already hold them.
-    if (state.planesHoldEncodedRow && std::equal(row.begin(), row.end(), state.encodedRow.begin())) return;
+namespace {
+// Pictures with flat areas repeat rows: when row equals the one the planes
+// hold, they already hold its codes. Otherwise the row is kept as the one
+// they are about to hold.
+bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
+    if (state.planesHoldEncodedRow && std::equal(row.begin(), row.end(), state.encodedRow.begin())) return true;
     std::copy(row.begin(), row.end(), state.encodedRow.begin());
     state.planesHoldEncodedRow = true;
-    std::span<uint8_t> levels(state.levelRow.data(), width);
+    return false;
+}
+
+// Encodes every plane of channel from the levels of the row.
+void encodeLevels(ConversionState& state, int channel) {
+    std::span<const uint8_t> levels(state.levelRow.data(), state.width);
+    ChannelPlanes& planes = state.planes[channel];
+    for (int plane = topPlane(state); plane >= 0; --plane)
+        planes.codeLength[plane] = static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+}
+
+}  // namespace
+
+void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = indices.first(width);
+    if (planesHold(state, row)) return;
+    uint8_t* levels = state.levelRow.data();
     for (int channel : channelsInUse(state)) {
         // One table lookup per pixel and channel; every plane reads the levels.
         const auto& table = tableOf(state, channel);
         for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
-        ChannelPlanes& planes = state.planes[channel];
-        for (int plane = top; plane >= 0; --plane)
-            planes.codeLength[plane] =
-                static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+        encodeLevels(state, channel);
+    }
+}
+
+void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = rgb.first(3 * width);
+    if (planesHold(state, row)) return;
+    uint8_t* levels = state.levelRow.data();
+    // The levels fillColourEntry gives a colour: the component shifted when
+    // splitting, the grey formula otherwise.
+    const int shift = state.sixtyFourGreys ? 2 : 4;
+    for (int channel : channelsInUse(state)) {
+        if (channel == 0) {
+            greyLevelsOfPixels(row, state.sixtyFourGreys, {levels, width});
+        } else {
+            const size_t component = static_cast<size_t>(channel - 1);
+            for (size_t x = 0; x < width; ++x) levels[x] = static_cast<uint8_t>(row[3 * x + component] >> shift);
+        }
+        encodeLevels(state, channel);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "conversion_state.h"
 
@@ -14,9 +15,17 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
 // The grey level of a colour at 16 or 64 levels.
 uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
 
+// The same level, computed in integers wherever that gives the same result,
+// for pictures whose every pixel has a colour of its own.
+uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
+// greyLevelOfPixel of every pixel of a row of red, green, blue bytes.
+void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels);
+
 // Sets lineScale, plannedLineCount and headerModul from the picture size and
-// the requested modul.
+// the requested modul; the second form for a fax picture of width x height
+// made from a picture of another size.
 void computeLineScale(ConversionState& state);
+void computeLineScale(ConversionState& state, uint16_t width, uint16_t height);
 
 // How many times the next row in picture order is written, advancing the
 // accumulators exactly as the final output does.
@@ -25,8 +34,14 @@ int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget);
 // The number of fax lines a complete conversion writes into its final file.
 int64_t countFinalLines(const ConversionState& state);
 
-// Encodes every plane of every channel in use from the row buffer.
-void encodeRow(ConversionState& state);
+// Encodes every plane of every channel in use from one row of colour
+// indices, through the ColourTables.
+void encodeRow(ConversionState& state, std::span<const uint8_t> indices);
+
+// The same for a row of pictures without a colour map (three bytes red,
+// green, blue per pixel): each pixel is treated as its own colour map entry,
+// so it gets exactly the level fillColourEntry would give that colour.
+void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb);
 
 // Writes the encoded planes as one fax line to each channel's output file:
 // once in the interlace passes 1 to 3, repeated or dropped by the modul in

@@ -1,11 +1,16 @@
 // kavrel's whole conversion (reading, LZW decoding, colour tables, plane
 // encoding, writing the fax picture file) against giflib decoding the same
 // GIF into memory with DGifSlurp, for a photo-like 256-colour picture and a
-// chart-like picture of 1600 x 1600 pixels.
+// chart-like picture of 1600 x 1600 pixels; and the conversion of a
+// true-colour photo of 1600 x 1600 pixels as PNG and as JPEG against
+// libspng and TurboJPEG decoding the same file into memory.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <spng.h>
 #include <stdlib.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +78,71 @@ void writeChart(const std::string& path) {
     writeGif(path, pixels, map);
 }
 
+// Soft gradients of many hues with grain, one colour of its own for almost
+// every pixel, as a camera writes them.
+std::vector<uint8_t> truePhoto() {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kSize) * kSize * 3);
+    uint32_t noise = 7;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            uint8_t* pixel = &rgb[(static_cast<size_t>(y) * kSize + x) * 3];
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                double v = 128 + 80 * std::sin(x / (60.0 + 20 * c)) * std::cos(y / (90.0 - 15 * c)) +
+                           30 * std::sin((x - y) / 41.0) + static_cast<int>((noise >> 16) % 9) - 4;
+                pixel[c] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+            }
+        }
+    return rgb;
+}
+
+void writeFile(const std::string& path, const void* data, size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+}
+
+void writePng(const std::string& path, const std::vector<uint8_t>& rgb) {
+    spng_ctx* png = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = kSize;
+    header.height = kSize;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(png, &header);
+    if (spng_encode_image(png, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) std::abort();
+    size_t size = 0;
+    int error = 0;
+    void* bytes = spng_get_png_buffer(png, &size, &error);
+    if (!bytes) std::abort();
+    writeFile(path, bytes, size);
+    std::free(bytes);
+    spng_ctx_free(png);
+}
+
+void writeJpeg(const std::string& path, const std::vector<uint8_t>& rgb) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle, rgb.data(), kSize, 0, kSize, TJPF_RGB, &bytes, &size, TJSAMP_420, 90, 0) != 0)
+        std::abort();
+    writeFile(path, bytes, size);
+    tjFree(bytes);
+    tjDestroy(handle);
+}
+
+std::vector<uint8_t> readFile(const char* path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return bytes;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
+}
+
 // The pictures live in a scratch folder that is the current folder, so
 // kavrel's names stay dot-free.
 struct Pictures {
@@ -83,6 +153,9 @@ struct Pictures {
         std::filesystem::current_path(folder);
         writePhoto("photo.gif");
         writeChart("chart.gif");
+        const std::vector<uint8_t> rgb = truePhoto();
+        writePng("camera.png", rgb);
+        writeJpeg("camera.jpg", rgb);
         messages = std::fopen("/dev/null", "w");
     }
     ~Pictures() {
@@ -110,6 +183,36 @@ void giflibSlurp(benchmark::State& state, const char* name) {
     }
 }
 
+// The file read and decoded into memory by its own library, as kavrel's
+// conversion must read and decode it too.
+void spngDecode(benchmark::State& state, const char* name) {
+    pictures();
+    for (auto _ : state) {
+        const std::vector<uint8_t> file = readFile(name);
+        spng_ctx* png = spng_ctx_new(0);
+        spng_set_png_buffer(png, file.data(), file.size());
+        size_t size = 0;
+        spng_decoded_image_size(png, SPNG_FMT_RGBA8, &size);
+        std::vector<uint8_t> rgba(size);
+        if (spng_decode_image(png, rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0) state.SkipWithError("libspng failed");
+        benchmark::DoNotOptimize(rgba.data());
+        spng_ctx_free(png);
+    }
+}
+
+void turboJpegDecode(benchmark::State& state, const char* name) {
+    pictures();
+    for (auto _ : state) {
+        std::vector<uint8_t> file = readFile(name);
+        tjhandle handle = tjInitDecompress();
+        std::vector<uint8_t> rgb(static_cast<size_t>(kSize) * kSize * 3);
+        if (tjDecompress2(handle, file.data(), file.size(), rgb.data(), kSize, 0, kSize, TJPF_RGB, 0) != 0)
+            state.SkipWithError("TurboJPEG failed");
+        benchmark::DoNotOptimize(rgb.data());
+        tjDestroy(handle);
+    }
+}
+
 void kavrelConvert(benchmark::State& state, const char* base, bool sixtyFour) {
     Pictures& made = pictures();
     std::vector<std::string> arguments = {base, "out"};
@@ -124,6 +227,12 @@ BENCHMARK_CAPTURE(kavrelConvert, photo_64_greys, "photo", true)->Unit(benchmark:
 BENCHMARK_CAPTURE(giflibSlurp, chart, "chart.gif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(kavrelConvert, chart_16_greys, "chart", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(kavrelConvert, chart_64_greys, "chart", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(spngDecode, camera_png, "camera.png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kavrelConvert, camera_png_16_greys, "camera.png", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kavrelConvert, camera_png_64_greys, "camera.png", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(turboJpegDecode, camera_jpeg, "camera.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kavrelConvert, camera_jpeg_16_greys, "camera.jpg", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kavrelConvert, camera_jpeg_64_greys, "camera.jpg", true)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -95,6 +95,7 @@ TEST_F(ConversionTest, a_picture_filling_the_dictionary_reads_back_exactly) {
         Rows rows = randomRows(300, height, entriesOf(mode), 17);
         std::FILE* out = std::tmpfile();
         writeFaxFile(dir + "big.fax", picture(mode, true, 300, rows));
+        std::remove((dir + "big.gif").c_str());  // a GIF there would not be replaced
         ASSERT_EQ(runDunmik(std::vector<std::string>{dir + "big.fax"}, out, [] { return false; }), 0);
         std::rewind(out);
         std::string text;

@@ -96,6 +96,7 @@ TEST_F(DriverTest, description_names_depth_version_orientation_and_directions) {
         fixture.bottomToTop = c.bottomToTop;
         appendLine(fixture, std::vector<uint8_t>(8, 1));
         writeFaxFile(dir + "d.fax", fixture);
+        std::remove((dir + "d.gif").c_str());  // a GIF there would not be replaced
         RunResult result = run({dir + "d.fax"});
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.output.find("    8 Pkte pro Zeile,     1 Zeilen\r\n" + c.lines), std::string::npos)
@@ -143,14 +144,15 @@ TEST_F(DriverTest, second_argument_names_the_output_and_later_ones_are_ignored) 
     EXPECT_TRUE(readBytes(dir + "PIC.gif").empty());
 }
 
-TEST(OutputName, is_cut_at_the_first_dot_of_the_whole_name) {
+TEST(OutputName, is_cut_at_the_first_dot_of_the_file_name_part) {
     struct Case {
         const char* given;
         const char* gif;
     };
     for (const Case& c : {Case{"PIC.FAX", "PIC.gif"}, Case{"OUT.BMP", "OUT.gif"}, Case{"PIC", "PIC.gif"},
-                          Case{"a.b.c", "a.gif"}, Case{"dir.d/pic.fax", "dir.gif"},
-                          Case{"../faxes/pic.001", ".gif"}, Case{"/tmp/x/pic", "/tmp/x/pic.gif"},
+                          Case{"a.b.c", "a.gif"}, Case{"dir.d/pic.fax", "dir.d/pic.gif"},
+                          Case{"../faxes/pic.001", "../faxes/pic.gif"}, Case{"./x.001", "./x.gif"},
+                          Case{"dir.v2/x", "dir.v2/x.gif"}, Case{"/tmp/x/pic", "/tmp/x/pic.gif"},
                           Case{"", ".gif"}}) {
         EXPECT_EQ(gifOutputName(c.given), c.gif) << c.given;
     }

@@ -37,7 +37,7 @@ struct Encoded {
 enum class Existing { removed, kept };
 
 // Writes rows as a whole GIF; an earlier file of that name is removed first
-// unless kept (the writer does not shorten what it writes over).
+// unless kept (the writer then replaces it).
 Encoded encode(const std::string& path, const FaxFileInfo& info, const Rows& rows,
                Existing existing = Existing::removed) {
     if (existing == Existing::removed) std::remove(path.c_str());
@@ -245,14 +245,15 @@ TEST_F(GifEncoderTest, a_picture_without_pixels_holds_the_clear_and_the_end_code
     }
 }
 
-TEST_F(GifEncoderTest, an_existing_longer_file_is_written_over_from_its_start) {
+TEST_F(GifEncoderTest, an_existing_longer_file_is_replaced_whole) {
     const std::string path = dir + "old.gif";
     encode(path, pictureInfo(pixelMode64Greys, 200, 200), randomRows(200, 200, 64, 3));
     const size_t oldSize = readBytes(path).size();
     Rows rows = {{1, 0}, {0, 1}};
     Encoded gif = encode(path, pictureInfo(pixelModeBlackWhite, 2, 2), rows, Existing::kept);
-    // The old bytes behind the new trailer stay; readers stop at the trailer.
-    EXPECT_EQ(gif.bytes.size(), oldSize);
+    // Nothing of the old file stays behind the new trailer.
+    EXPECT_LT(gif.bytes.size(), oldSize);
+    EXPECT_EQ(gif.bytes.back(), ';');
     auto picture = slurpGif(path);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->rows, rows);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fax_header.h"
+#include "conversion_state.h"
+#include "gif_reader.h"
 #include "kavrel_driver.h"
 #include "line_codec.h"
 #include "line_record.h"
@@ -53,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(in);
 
     static std::FILE* messages = std::fopen("/dev/null", "w");
+    // Large pictures only cost time per input (a picture beyond 1600 pixels
+    // is decoded whole and scaled); the code paths are the same.
+    {
+        ConversionState header;
+        header.messages = messages;
+        header.inputName = input;
+        if (openGifPicture(header) == 0 && uint64_t{header.width} * header.height > (uint64_t{1} << 20)) return 0;
+    }
     // Every option once, in sets light enough that a full 1600 x 1600
     // picture stays well inside the fuzzer's time limit.
     const std::vector<std::vector<std::string>> optionSets = {

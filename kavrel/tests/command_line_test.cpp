@@ -39,7 +39,9 @@ TEST(ReadArguments, reads_options_and_names) {
         {{"PIC", "-6"}, false, false, false, 0, "PIC", "-6"},
         {{"PIC.BMP", "OUT.FAX"}, false, false, false, 0, "PIC", "OUT"},
         {{"PIC", "OUT", "MORE", "ARGS"}, false, false, false, 0, "PIC", "OUT"},
-        {{"../pics/PIC.gif"}, false, false, false, 0, "", ""},
+        {{"../pics/PIC.gif"}, false, false, false, 0, "../pics/PIC", "../pics/PIC"},
+        {{"./x.gif"}, false, false, false, 0, "./x", "./x"},
+        {{"dir.v2/x", "out.d/y.z"}, false, false, false, 0, "dir.v2/x", "out.d/y"},
         {{"a.b.c", "d.e"}, false, false, false, 0, "a", "d"},
         {{"-m", "-6", "PIC"}, false, false, false, 0, "PIC", "PIC"},
     };

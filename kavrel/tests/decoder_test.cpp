@@ -1,7 +1,8 @@
 // The LZW decoder on code streams giflib would not write: a table that
 // fills and is never cleared, clear codes, code size 1, a code size below
 // the colour bits, truncated data, data behind the block terminator and
-// codes no valid stream can send.
+// codes no valid stream can send; and the decoder alone, its rows and
+// result codes taken straight from its row sink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "gif_test_files.h"
+#include "conversion_state.h"
+#include "gif_reader.h"
 #include "kavrel_test_support.h"
+#include "lzw_decoder.h"
 
 namespace {
 
@@ -211,6 +215,86 @@ TEST_F(Decoder, refuses_codes_no_encoder_can_send) {
         FaxPicture fax = readFaxPicture("pic.001");
         EXPECT_EQ(fax.opened, 0);
         EXPECT_TRUE(fax.lines.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The decoder alone, its rows collected by a sink as they come.
+struct CollectedRows : RowSink {
+    std::vector<int> passes;
+    std::vector<int> order;
+    std::vector<std::vector<uint8_t>> rows;
+    int beginPass(int passState) override {
+        passes.push_back(passState);
+        return 0;
+    }
+    void row(std::span<const uint8_t> pixels, int y, int) override {
+        order.push_back(y);
+        if (rows.size() <= static_cast<size_t>(y)) rows.resize(static_cast<size_t>(y) + 1);
+        rows[static_cast<size_t>(y)].assign(pixels.begin(), pixels.end());
+    }
+};
+
+int decodeInto(const std::vector<uint8_t>& gif, CollectedRows& sink) {
+    EXPECT_TRUE(writeBytes("sink.gif", gif));
+    ConversionState state;
+    state.messages = std::fopen("/dev/null", "w");
+    state.inputName = "sink.gif";
+    int result = reserveDecoderTables(state);
+    if (result == 0) result = openGifPicture(state);
+    if (result == 0) result = setUpBuffers(state);
+    if (result == 0) result = decodeImage(state, sink);
+    std::fclose(state.messages);
+    return result;
+}
+
+class DecoderRows : public ScratchFolderTest {
+protected:
+    static TestPicture picture(uint32_t seed) {
+        TestPicture p;
+        p.width = 16;
+        p.height = 16;
+        p.palette = greyPalette16();
+        p.pixels = patternPixels(16, 16, 16, seed);
+        return p;
+    }
+};
+
+TEST_F(DecoderRows, hands_out_interlaced_rows_in_pass_order_with_each_pass_begun) {
+    TestPicture picture = DecoderRows::picture(4);
+    picture.interlaced = true;
+    ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture));
+    CollectedRows sink;
+    EXPECT_EQ(decodeInto(readBytes("pic.gif"), sink), 0);
+    EXPECT_EQ(sink.passes, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(sink.order, (std::vector<int>{0, 8, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15}));
+    for (int y = 0; y < 16; ++y)
+        EXPECT_TRUE(std::equal(sink.rows[y].begin(), sink.rows[y].end(), picture.pixels.begin() + y * 16)) << y;
+}
+
+TEST_F(DecoderRows, ends_with_the_result_codes_of_the_data) {
+    const TestPicture picture = DecoderRows::picture(6);
+    std::vector<uint8_t> threeRows(picture.pixels.begin(), picture.pixels.begin() + 48);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int result;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"whole", packCodes(lzwEncode(picture.pixels, 4, true)), 0, 16},
+        {"end code after three rows", packCodes(lzwEncode(threeRows, 4, true)), 42, 3},
+        {"code beyond the one being defined", packCodes({{16, 5}, {1, 5}, {2, 5}, {20, 5}}), -6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectedRows sink;
+        EXPECT_EQ(decodeInto(handMadeGif(picture, 4, c.data), sink), c.result);
+        EXPECT_EQ(sink.passes, std::vector<int>{0});
+        EXPECT_EQ(sink.order.size(), c.rows);
     }
 }
 

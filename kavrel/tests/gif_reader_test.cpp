@@ -29,6 +29,8 @@ protected:
 };
 
 TEST_F(GifReader, accepts_and_refuses_by_version_size_and_extensions) {
+    // Pictures beyond 1600 pixels are scaled to fit; any number of extension
+    // blocks is skipped; GIF89a is read as well.
     struct Case {
         const char* what;
         int width, height, comments;
@@ -37,9 +39,10 @@ TEST_F(GifReader, accepts_and_refuses_by_version_size_and_extensions) {
     const Case cases[] = {
         {"16 x 16", 16, 16, 0, false, true},       {"1600 x 16", 1600, 16, 0, false, true},
         {"16 x 1600", 16, 1600, 0, false, true},   {"15 wide", 15, 16, 0, false, false},
-        {"15 high", 16, 15, 0, false, false},      {"1601 wide", 1601, 16, 0, false, false},
-        {"1601 high", 16, 1601, 0, false, false},  {"one comment", 40, 20, 1, false, true},
-        {"two comments", 40, 20, 2, false, false}, {"GIF89a", 40, 20, 0, true, false},
+        {"15 high", 16, 15, 0, false, false},      {"3200 wide", 3200, 32, 0, false, true},
+        {"3200 high", 32, 3200, 0, false, true},   {"one comment", 40, 20, 1, false, true},
+        {"two comments", 40, 20, 2, false, true},  {"GIF89a", 40, 20, 0, true, true},
+        {"3200 wide to 15 high", 3200, 30, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -90,7 +90,7 @@ TEST_F(Program, refuses_when_there_is_no_valid_input) {
                                   std::vector<std::string>{"OTHER"}}) {
         RunResult run = runProgram(arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output.substr(run.output.size() - 27), "no or no valid input-file\r\n");
+        EXPECT_NE(run.output.find("no or no valid input-file\r\nnot found: tried "), std::string::npos) << run.output;
     }
     EXPECT_EQ(folderContents(), std::vector<std::string>{"PIC.gif"});
 }

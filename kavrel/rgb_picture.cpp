@@ -1,0 +1,34 @@
+#include "rgb_picture.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem) {
+    const uint64_t pixels = uint64_t{width} * height;
+    if (pixels > kMostPicturePixels) {
+        problem.text = "too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels, at most " + std::to_string(kMostPicturePixels >> 20) + " million are read";
+        return false;
+    }
+    try {
+        picture.rgb.assign(static_cast<size_t>(pixels) * 3, 255);
+    } catch (const std::bad_alloc&) {
+        problem.text = "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    return true;
+}
+
+void compositeOnWhite(std::span<const uint8_t> rgba, std::span<uint8_t> rgb) {
+    const size_t pixels = std::min(rgba.size() / 4, rgb.size() / 3);
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned alpha = rgba[4 * i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned mixed = rgba[4 * i + c] * alpha + 255 * (255 - alpha);
+            rgb[3 * i + c] = static_cast<uint8_t>((mixed + 127) / 255);
+        }
+    }
+}

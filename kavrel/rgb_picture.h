@@ -1,0 +1,39 @@
+// RgbPicture: a whole picture in memory as red, green and blue bytes, the
+// form every decoder without a colour map delivers and the scaler works on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct RgbPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes per pixel, rows top to bottom
+
+    std::span<const uint8_t> row(uint32_t y) const {
+        return std::span(rgb).subspan(size_t{3} * width * y, size_t{3} * width);
+    }
+    std::span<uint8_t> row(uint32_t y) { return std::span(rgb).subspan(size_t{3} * width * y, size_t{3} * width); }
+};
+
+// The most pixels a picture may have to be held in memory (about 200 MB as
+// red, green and blue); larger pictures are refused before anything is
+// reserved for them.
+constexpr uint64_t kMostPicturePixels = uint64_t{64} << 20;
+
+// What a decoder says about a file it cannot deliver: the line kavrel prints
+// under "no or no valid input-file".
+struct PictureProblem {
+    std::string text;
+};
+
+// Reserves width x height white pixels; false (with the reason) when the
+// picture is larger than kMostPicturePixels or memory is short.
+bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem);
+
+// Puts pixels of red, green, blue and alpha onto white paper: each component
+// becomes c x a + 255 x (255 - a), divided by 255 and rounded.
+void compositeOnWhite(std::span<const uint8_t> rgba, std::span<uint8_t> rgb);
