@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <exception>
 #include <new>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "fax_description.h"
@@ -12,6 +16,7 @@
 #include "fax_header.h"
 #include "gif_encoder.h"
 #include "line_codec.h"
+#include "line_queue.h"
 #include "line_record.h"
 #include "output_name.h"
 
@@ -45,15 +50,15 @@ void printUsage(std::FILE* out) {
     std::fputs("  if gif_file isn't specified, its path & name is taken from fax_file\r\n\n", out);
 }
 
-// Decodes the line records into line and compresses each complete line, until
-// the data end (also inside a version 3.3 line, which is then not written)
-// or a key is waiting. The line is never cleared: positions that the codes
-// of a line do not reach keep the previous line's values, and the later
-// planes of a version 3.3 line add into them; the encoder keeps every value
-// inside the colour table.
-void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif,
-                  std::span<uint8_t> line, std::span<uint8_t> record,
-                  const KeyWaiting& keyWaiting) {
+// Decodes the line records into line and hands each complete line to
+// deliver, until the data end (also inside a version 3.3 line, which is
+// then not delivered) or a key is waiting. The line is never cleared:
+// positions that the codes of a line do not reach keep the previous line's
+// values, and the later planes of a version 3.3 line add into them; the
+// encoder keeps every value inside the colour table.
+template <typename Deliver>
+void decodeLines(FaxFile& file, const FaxFileInfo& info, std::span<uint8_t> line, std::span<uint8_t> record,
+                 const KeyWaiting& keyWaiting, Deliver deliver) {
     const int records = recordsPerLine(info);
     for (;;) {
         for (int k = 0; k < records; ++k) {
@@ -64,9 +69,42 @@ void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif,
             // A key seen between the plane records of a line drops that line.
             if (k + 1 < records && keyWaiting()) return;
         }
-        compressRow(gif, line);
+        deliver(std::span<const uint8_t>(line));
         if (keyWaiting()) return;
     }
+}
+
+// Lines in flight between the two threads: 64 batches of about 16 KB (a
+// megabyte, whatever the picture's size). The decoding side runs ahead and,
+// once the queue is full, sleeps until half of it is free again: the
+// encoder's 32 batches left must outlast the time a busy machine takes to
+// wake a thread.
+constexpr size_t kBatchBytes = 16384;
+constexpr size_t kBatches = 64;
+
+// Converts every line into the GIF. A second thread reads and decodes the
+// lines (and tests for a key, in the same order as one thread would) while
+// this one compresses them, so the GIF is the same either way; where no
+// thread or queue can be had, one thread does both.
+void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif, std::span<uint8_t> line,
+                  std::span<uint8_t> record, const KeyWaiting& keyWaiting) {
+    std::optional<LineQueue> queue;
+    std::thread decoder;
+    try {
+        queue.emplace(line.size(), kBatchBytes / std::max<size_t>(line.size(), 1), kBatches);
+        decoder = std::thread([&] {
+            decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { queue->put(done); });
+            queue->close();
+        });
+    } catch (const std::exception&) {
+        decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { compressRow(gif, done); });
+        return;
+    }
+    while (std::optional<std::span<const uint8_t>> next = queue->take()) {
+        compressRow(gif, *next);
+        queue->release();
+    }
+    decoder.join();
 }
 
 }  // namespace

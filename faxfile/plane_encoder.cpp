@@ -5,8 +5,8 @@
 // bit; any other group is six pixels sent as one literal byte. So a run
 // never starts inside six pixels of a change.
 //
-// The plane's bits are first gathered into 64-bit words (eight pixels per
-// multiply), so that a group is one shift and a run end one count of
+// The planes' bits are first gathered into 64-bit words, all planes of a
+// row in one pass, so that a group is one shift and a run end one count of
 // trailing zeros instead of a walk over the pixels.
 #include "plane_encoder.h"
 
@@ -15,6 +15,8 @@
 #include <bit>
 #include <cstring>
 
+#include "plane_bits.h"
+
 namespace {
 
 static_assert(std::endian::native == std::endian::little);
@@ -22,7 +24,8 @@ static_assert(std::endian::native == std::endian::little);
 // A fax line has at most 65535 pixels; one spare word lets a group read
 // past the last pixel without a test.
 constexpr size_t kMaxWidth = 65535;
-constexpr size_t kWords = (kMaxWidth + 63) / 64 + 1;
+constexpr size_t kMaxPlanes = 8;
+constexpr size_t kWords = planeWordCount(kMaxWidth);
 
 // The longest run one long-run byte can carry while staying below the
 // literal codes 0x60..0x7F: 31 x 64 pixels.
@@ -39,20 +42,6 @@ constexpr std::array<uint8_t, 64> makeLiteralCodes() {
     return codes;
 }
 constexpr std::array<uint8_t, 64> kLiteralCodes = makeLiteralCodes();
-
-// Bit plane of the row, pixel x at bit x % 64 of word x / 64; bits behind
-// the row are 0.
-void gatherPlane(const uint8_t* levels, size_t width, int plane, uint64_t* words) {
-    std::fill(words, words + (width + 63) / 64 + 1, uint64_t{0});
-    for (size_t x = 0; x < width; x += 8) {
-        uint64_t eight = 0;
-        if (x + 8 <= width) std::memcpy(&eight, levels + x, 8);
-        else std::memcpy(&eight, levels + x, width - x);
-        // Bit 0 of every byte, moved by the multiply to bits 56 (first pixel) to 63.
-        const uint64_t bits = (((eight >> plane) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
-        words[x / 64] |= bits << (x % 64);
-    }
-}
 
 // The six bits of the pixels from x on.
 inline unsigned groupAt(const uint64_t* words, size_t x) {
@@ -87,22 +76,15 @@ uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
     return out;
 }
 
-}  // namespace
-
-size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
-    const size_t width = row.size();
-    if (out.size() < maxEncodedPlaneSize(width) || width > kMaxWidth || plane < 0 || plane > 7) return 0;
-    std::array<uint64_t, kWords> words;
-    gatherPlane(row.data(), width, plane, words.data());
-
-    uint8_t* const start = out.data();
-    uint8_t* code = start;
+// Encodes the plane whose bits words hold.
+size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
+    uint8_t* code = out;
     size_t x = 0;
     while (x + 6 <= width) {
-        const unsigned group = groupAt(words.data(), x);
+        const unsigned group = groupAt(words, x);
         if (group == 0 || group == 0x3F) {
             const bool bit = group != 0;
-            const size_t end = runEnd(words.data(), x + 6, width, bit);
+            const size_t end = runEnd(words, x + 6, width, bit);
             code = emitRun(code, end - x, bit);
             x = end;
         } else {
@@ -112,6 +94,34 @@ size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> o
     }
     // Fewer than six pixels left: one literal, the missing pixels 0 bits
     // (the bits behind the row already are).
-    if (x < width) *code++ = kLiteralCodes[groupAt(words.data(), x)];
-    return static_cast<size_t>(code - start);
+    if (x < width) *code++ = kLiteralCodes[groupAt(words, x)];
+    return static_cast<size_t>(code - out);
+}
+
+// Room for the words of every plane of the widest row.
+using PlaneWords = std::array<uint64_t, kWords * kMaxPlanes>;
+}  // namespace
+
+size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
+    const size_t width = row.size();
+    if (out.size() < maxEncodedPlaneSize(width) || width > kMaxWidth || plane < 0 || plane > 7) return 0;
+    PlaneWords words;
+    gatherPlaneBits(row.data(), width, plane + 1, words.data());
+    return encodeGathered(words.data() + static_cast<size_t>(plane) * planeWordCount(width), width, out.data());
+}
+
+bool encodePlanes(std::span<const uint8_t> row, int planeCount, std::span<const std::span<uint8_t>> out,
+                  std::span<size_t> lengths) {
+    const size_t width = row.size();
+    if (width > kMaxWidth || planeCount < 1 || planeCount > static_cast<int>(kMaxPlanes) ||
+        out.size() < static_cast<size_t>(planeCount) || lengths.size() < static_cast<size_t>(planeCount))
+        return false;
+    for (int plane = 0; plane < planeCount; ++plane)
+        if (out[plane].size() < maxEncodedPlaneSize(width)) return false;
+    PlaneWords words;
+    gatherPlaneBits(row.data(), width, planeCount, words.data());
+    const size_t stride = planeWordCount(width);
+    for (int plane = 0; plane < planeCount; ++plane)
+        lengths[plane] = encodeGathered(words.data() + plane * stride, width, out[plane].data());
+    return true;
 }

@@ -40,9 +40,12 @@ struct ColourTables {
     std::array<uint8_t, 256> blue{};
 };
 
-// Each code keeps the last pixels of its string, up to this many, the
-// earliest in the lowest byte, and for a longer string the code of the
-// string without them: strings go into the row eight pixels per store.
+// Each code's string is cut into pieces of this many pixels, counted from
+// its first pixel; the code keeps its tail, the last piece (1 to 8 pixels,
+// the earliest in the lowest byte), and for a longer string the code of the
+// string before the tail: strings go into the row eight pixels per store,
+// and a new code's tail is its prefix's tail and one more pixel, or the new
+// pixel alone after a full tail.
 constexpr size_t kTailPixels = 8;
 
 // One LZW dictionary entry: the code of its string without the last pixel,

@@ -2,13 +2,14 @@
 //
 // Sub-block data are gathered in pieces of about 16000 bytes and codes are
 // taken from memory, least significant bit first, eight bytes at a time.
-// Each dictionary entry knows the length of its string and holds a string of
-// up to eight pixels whole, so a string that fits the row is written
-// straight into it, whole or backwards through the prefix chain; one that
+// Each dictionary entry knows the length of its string and holds its tail
+// of up to eight pixels whole, so a string that fits the row is written
+// straight into it, eight pixels per store, and so is the code being
+// defined (the previous string repeated with its first pixel); one that
 // runs past the row end is built in the string buffer and copied on across
-// rows and passes. No recursion and no allocation per code is needed. Every code is below 4096 and the dictionary has 4096 entries; a
-// chain that does not end within the string buffer is corrupt data and ends
-// the decoding.
+// rows and passes. No recursion and no allocation per code is needed. Every
+// code is below 4096 and the dictionary has 4096 entries; a chain that does
+// not end within the string buffer is corrupt data and ends the decoding.
 #include "lzw_decoder.h"
 
 #include <algorithm>
@@ -30,6 +31,24 @@ struct PassLayout {
 // By pass state: not interlaced, then the four interlace passes.
 constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
+// Writes the string of code at cursor, its tail first and then the full
+// pieces before it, each one store of eight pixels, and returns its first
+// pixel. The tail's store reaches up to seven bytes behind the string; the
+// pixels that follow write over them, and the row has room for them behind
+// its end.
+inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* cursor) {
+    uint8_t* piece = cursor + (dictionary[code].length - 1) / kTailPixels * kTailPixels;
+    uint64_t pixels = dictionary[code].tailPixels;
+    std::memcpy(piece, &pixels, sizeof pixels);
+    while (piece != cursor) {
+        piece -= kTailPixels;
+        code = dictionary[code].tailPrefix;
+        pixels = dictionary[code].tailPixels;
+        std::memcpy(piece, &pixels, sizeof pixels);
+    }
+    return static_cast<uint8_t>(pixels);
+}
+
 // The decoder of one image. The hot loop of run keeps the bit reader, the
 // dictionary bounds and the row position in local variables: every byte
 // stored into the dictionary or the row may alias any member, so members
@@ -41,7 +60,7 @@ public:
 
 private:
     size_t gather();
-    void resetDictionary(int clearCode);
+    void setUpDictionary(int clearCode);
     int expandCode(int code, int end, int clearCode);
     int finishRow();
     int emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor);
@@ -73,15 +92,17 @@ size_t GifDecoder::gather() {
     return fill;
 }
 
-// The dictionary restarts empty: every prefix and suffix 0, and every code
-// below the clear code a string of one pixel.
-void GifDecoder::resetDictionary(int clearCode) {
-    std::fill(state_.dictionary.begin(), state_.dictionary.end(), DictionaryEntry{});
+// The codes below the clear code are strings of one pixel, for the whole
+// image. The codes above the end code are written whole when they are
+// assigned and never read before, so a restart of the dictionary only
+// forgets how many are assigned: a clear code costs the same whatever the
+// dictionary held.
+void GifDecoder::setUpDictionary(int clearCode) {
     for (int code = 0; code < clearCode; ++code) {
+        state_.dictionary[code] = DictionaryEntry{};
         state_.dictionary[code].length = 1;
         state_.dictionary[code].tailPixels = static_cast<uint64_t>(code);
     }
-    std::fputc('*', state_.messages);
 }
 
 // Builds the string of code so that it ends just before position end of the
@@ -141,12 +162,13 @@ int GifDecoder::run() {
     int codeWidth = initialWidth;
     uint32_t mask = (1u << codeWidth) - 1;
     auto restart = [&] {
-        resetDictionary(clearCode);
+        std::fputc('*', state_.messages);
         lastAssigned = endCode;
         codeWidth = initialWidth;
         mask = (1u << codeWidth) - 1;
     };
 
+    setUpDictionary(clearCode);
     restart();
     if (int begun = sink_.beginPass(state_.passState); begun != 0) return begun;
 
@@ -202,32 +224,18 @@ int GifDecoder::run() {
         // own, so each chain ends within its string's length.
         if (code > lastAssigned + 1 || (code > lastAssigned && previousCode < 0)) return kImpossibleCode;
 
-        const size_t length = dictionary[code].length;
-        if (code <= lastAssigned && length < static_cast<size_t>(rowEnd - cursor)) {
-            // The string fits the row: written straight into it, a short one
-            // whole (the bytes behind it are written over by the pixels that
-            // follow), a longer one from its end, eight pixels at a time.
-            int head = code;
-            uint8_t* last = cursor + length;
-            while (dictionary[head].length > kTailPixels) {
-                last -= kTailPixels;
-                std::memcpy(last, &dictionary[head].tailPixels, kTailPixels);
-                head = dictionary[head].tailPrefix;
-            }
-            const uint64_t headPixels = dictionary[head].tailPixels;
-            if (last == cursor + kTailPixels || head == code) {
-                std::memcpy(cursor, &headPixels, sizeof headPixels);
-            } else {
-                // A head shorter than eight pixels, already followed by the
-                // pixels written after it: only its own bytes change.
-                const uint64_t own = (uint64_t{1} << (8 * (last - cursor))) - 1;
-                uint64_t bytes;
-                std::memcpy(&bytes, cursor, sizeof bytes);
-                bytes = (headPixels & own) | (bytes & ~own);
-                std::memcpy(cursor, &bytes, sizeof bytes);
-            }
-            firstPixel = static_cast<uint8_t>(headPixels);
-            cursor += length;
+        if (code <= lastAssigned && dictionary[code].length < static_cast<size_t>(rowEnd - cursor)) {
+            // The string fits the row: written straight into it.
+            firstPixel = putString(dictionary, code, cursor);
+            cursor += dictionary[code].length;
+        } else if (code > lastAssigned &&
+                   static_cast<size_t>(dictionary[previousCode].length) + 1 < static_cast<size_t>(rowEnd - cursor)) {
+            // The code being defined right now, a repeat of the previous
+            // string and its own first pixel, fits the row.
+            const size_t previousLength = dictionary[previousCode].length;
+            putString(dictionary, previousCode, cursor);
+            cursor[previousLength] = static_cast<uint8_t>(firstPixel);
+            cursor += previousLength + 1;
         } else {
             int start;
             if (code > lastAssigned) {
@@ -259,15 +267,14 @@ int GifDecoder::run() {
             const DictionaryEntry& previous = dictionary[previousCode];
             const size_t previousLength = previous.length;
             entry.length = static_cast<uint16_t>(previousLength + 1);
-            if (previousLength < kTailPixels) {
-                entry.tailPixels = previous.tailPixels | static_cast<uint64_t>(firstPixel) << (8 * previousLength);
+            if (previousLength % kTailPixels == 0) {
+                // A full tail: the new pixel starts the next one.
+                entry.tailPixels = static_cast<uint64_t>(firstPixel);
+                entry.tailPrefix = static_cast<uint16_t>(previousCode);
             } else {
-                entry.tailPixels = previous.tailPixels >> 8 | static_cast<uint64_t>(firstPixel) << 56;
-                // The string without its last eight pixels: the previous
-                // string without its last seven.
-                int up = previousCode;
-                for (size_t step = 1; step < kTailPixels; ++step) up = dictionary[up].prefix;
-                entry.tailPrefix = static_cast<uint16_t>(up);
+                entry.tailPixels =
+                    previous.tailPixels | static_cast<uint64_t>(firstPixel) << (8 * (previousLength % kTailPixels));
+                entry.tailPrefix = previous.tailPrefix;
             }
         }
         previousCode = code;

@@ -8,6 +8,7 @@
 #include "pixel_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -153,12 +154,17 @@ bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
     return false;
 }
 
-// Encodes every plane of channel from the levels of the row.
+// Encodes every plane of channel from the levels of the row, all planes
+// in one pass over the levels.
 void encodeLevels(ConversionState& state, int channel) {
     std::span<const uint8_t> levels(state.levelRow.data(), state.width);
     ChannelPlanes& planes = state.planes[channel];
-    for (int plane = topPlane(state); plane >= 0; --plane)
-        planes.codeLength[plane] = static_cast<uint16_t>(encodePlane(levels, plane, planes.codes[plane]));
+    const int planeCount = topPlane(state) + 1;
+    std::array<std::span<uint8_t>, kPlaneSlots> codes;
+    std::array<size_t, kPlaneSlots> lengths{};
+    for (int plane = 0; plane < planeCount; ++plane) codes[plane] = planes.codes[plane];
+    encodePlanes(levels, planeCount, codes, lengths);
+    for (int plane = 0; plane < planeCount; ++plane) planes.codeLength[plane] = static_cast<uint16_t>(lengths[plane]);
 }
 
 }  // namespace
@@ -169,7 +175,7 @@ void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
     if (planesHold(state, row)) return;
     uint8_t* levels = state.levelRow.data();
     for (int channel : channelsInUse(state)) {
-        // One table lookup per pixel and channel; every plane reads the levels.
+        // One table lookup per pixel and channel.
         const auto& table = tableOf(state, channel);
         for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
         encodeLevels(state, channel);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "line_codec.h"
+#include "plane_bits.h"
 #include "plane_encoder.h"
 
 namespace {
@@ -101,13 +103,26 @@ void decodeVersion25(benchmark::State& state, Content content, PixelMode mode) {
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
 
-// All planes of every line, as the GIF-to-fax converter encodes them.
+// All planes of every line in one pass, as the GIF-to-fax converter encodes them.
 void encodeAllPlanes(benchmark::State& state, Content content, PixelMode mode) {
     auto rows = makeRows(content, mode + 1);
-    std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
+    const int planeCount = mode + 1;
+    std::vector<std::vector<uint8_t>> buffers(planeCount, std::vector<uint8_t>(maxEncodedPlaneSize(kWidth)));
+    std::vector<std::span<uint8_t>> codes(buffers.begin(), buffers.end());
+    std::vector<size_t> lengths(planeCount);
     for (auto _ : state) {
-        for (const auto& row : rows)
-            for (int plane = mode; plane >= 0; --plane) benchmark::DoNotOptimize(encodePlane(row, plane, codes));
+        for (const auto& row : rows) benchmark::DoNotOptimize(encodePlanes(row, planeCount, codes, lengths));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
+// The gather of every plane's bits alone, by path.
+void gatherPlanes(benchmark::State& state, void (*gather)(const uint8_t*, size_t, int, uint64_t*)) {
+    auto rows = makeRows(photo, 6);
+    std::vector<uint64_t> words(planeWordCount(kWidth) * 6);
+    for (auto _ : state) {
+        for (const auto& row : rows) gather(row.data(), kWidth, 6, words.data());
+        benchmark::DoNotOptimize(words.data());
     }
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
@@ -122,5 +137,9 @@ BENCHMARK_CAPTURE(decodeVersion25, photo_64greys_flag, photo, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, photo_64greys, photo, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, chart_64greys, chart, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, photo_16greys, photo, pixelMode16Greys);
+BENCHMARK_CAPTURE(gatherPlanes, portable_64greys, gatherPlaneBitsPortable);
+#if defined(__SSE2__)
+BENCHMARK_CAPTURE(gatherPlanes, sse2_64greys, gatherPlaneBitsSse2);
+#endif
 
 }  // namespace

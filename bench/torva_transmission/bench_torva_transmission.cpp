@@ -1,8 +1,8 @@
 // Rendering a whole picture transmission into a WAV file as fast as the
 // CPU allows: a 1600-pixel, 1000-line picture of 64 greys at 120 lines per
-// minute (about 9 minutes of signal) on the speaker path at 48000 Hz. The
-// figure that matters is the counter "realtime": seconds of signal per
-// second of CPU.
+// minute (about 9 minutes of signal) on the speaker path at 48000 Hz and
+// at 11025 Hz. The figure that matters is the counter "realtime": seconds
+// of signal per second of wall-clock time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -59,9 +59,10 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
     const std::string wav = (directory / "transmission.wav").string();
     double signalSeconds = 0;
     for (auto _ : state) {
+        const auto rate = static_cast<unsigned>(state.range(0));
         std::unique_ptr<WavFileSink> sink;
-        WavFileSink::open(wav, 48000, sink);
-        SimulatedPc pc(sink.get(), nullptr, MachineOptions{48000, Waveform::sine, Pacing::foreground});
+        WavFileSink::open(wav, rate, sink);
+        SimulatedPc pc(sink.get(), nullptr, MachineOptions{rate, Waveform::sine, Pacing::foreground});
         TextConsole console;
         WindowStack windows(console);
         TorvaSession session{pc, console, windows};
@@ -75,6 +76,6 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
     state.counters["realtime"] = benchmark::Counter(signalSeconds, benchmark::Counter::kIsRate);
     std::filesystem::remove_all(directory);
 }
-BENCHMARK(BM_RenderPictureTransmissionToWav)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPictureTransmissionToWav)->Arg(48000)->Arg(11025)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

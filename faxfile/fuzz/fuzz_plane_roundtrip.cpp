@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary rows of levels through encodePlane for every plane
-// and back through the decoder must give the same levels.
+// and back through the decoder must give the same levels, and encodePlanes
+// must give every plane's bytes at once.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -20,9 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info.version33 = true;
     info.pixelMode = mode;
     std::vector<uint8_t> codes(maxEncodedPlaneSize(row.size())), line(row.size(), 0xA5);
+    const int planeCount = mode + 1;
+    std::vector<std::vector<uint8_t>> together(planeCount, std::vector<uint8_t>(codes.size()));
+    std::vector<std::span<uint8_t>> out(together.begin(), together.end());
+    std::vector<size_t> lengths(planeCount);
+    if (!encodePlanes(row, planeCount, out, lengths)) std::abort();
     for (int plane = mode; plane >= 0; --plane) {
         size_t written = encodePlane(row, plane, codes);
-        if (written > codes.size()) std::abort();
+        if (written > codes.size() || lengths[plane] != written ||
+            !std::equal(codes.begin(), codes.begin() + written, together[plane].begin()))
+            std::abort();
         decodeRecord(std::span(codes).first(written), info, LineOutput::pixelValues, plane, line);
     }
     if (line != row) std::abort();

@@ -83,6 +83,41 @@ TEST(EncodePlane, round_trips_through_the_decoder_for_every_mode_and_width) {
     }
 }
 
+// All planes of a row at once give each plane exactly what encodePlane gives.
+TEST(EncodePlanes, equal_the_planes_encoded_one_by_one) {
+    std::mt19937 random(11);
+    for (int planeCount : {1, 4, 6, 8}) {
+        for (size_t width : {1, 5, 6, 15, 16, 17, 64, 65, 1600}) {
+            for (int kind = 0; kind < 3; ++kind) {
+                std::vector<uint8_t> row = makeRow(width, kind, planeCount, random);
+                std::vector<std::vector<uint8_t>> buffers(planeCount, std::vector<uint8_t>(maxEncodedPlaneSize(width)));
+                std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
+                std::vector<size_t> lengths(planeCount);
+                ASSERT_TRUE(encodePlanes(row, planeCount, out, lengths));
+                for (int plane = 0; plane < planeCount; ++plane) {
+                    std::vector<uint8_t> single(maxEncodedPlaneSize(width));
+                    single.resize(encodePlane(row, plane, single));
+                    buffers[plane].resize(lengths[plane]);
+                    EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane " << plane;
+                }
+            }
+        }
+    }
+}
+
+TEST(EncodePlanes, refuses_short_buffers_and_plane_counts_outside_one_to_eight) {
+    std::vector<uint8_t> row(60, 1), big(10), small(9);
+    std::vector<size_t> lengths(9, 77);
+    std::vector<std::span<uint8_t>> out(9, std::span<uint8_t>(big));
+    EXPECT_FALSE(encodePlanes(row, 0, out, lengths));
+    EXPECT_FALSE(encodePlanes(row, 9, out, lengths));
+    out[2] = small;
+    EXPECT_FALSE(encodePlanes(row, 3, out, lengths));
+    EXPECT_EQ(lengths[0], 77u);
+    EXPECT_TRUE(encodePlanes(row, 2, out, lengths));
+    EXPECT_EQ(lengths[0], 1u);
+}
+
 TEST(EncodePlane, rows_wider_than_the_long_run_limit_stay_decodable) {
     FaxFileInfo info;
     info.version33 = true;

@@ -87,6 +87,21 @@ TEST_F(Decoder, starts_a_new_dictionary_at_each_clear_code) {
     EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
 }
 
+// Two megabytes of clear codes before the picture: a dictionary restart
+// that walked the whole table would cost about 23 s per megabyte here, one
+// that forgets only the codes in use costs next to nothing. The picture
+// behind them still converts, and every restart still prints its "*".
+TEST_F(Decoder, a_stream_of_clear_codes_costs_no_dictionary_walks) {
+    TestPicture picture = noisePicture(64, 32, 256);
+    std::vector<SizedCode> codes = lzwEncode(picture.pixels, 8, true);
+    const size_t clears = 2 * 1024 * 1024 * 8 / 9;
+    codes.insert(codes.begin(), clears, SizedCode{256, 9});
+    std::string output = convert(handMadeGif(picture, 8, packCodes(codes)));
+    EXPECT_NE(output.find("\nerror code = 0\r\n"), std::string::npos);
+    EXPECT_EQ(stars(output), static_cast<long>(1 + clears + 1));
+    EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
+}
+
 TEST_F(Decoder, treats_every_code_below_the_clear_code_as_one_pixel) {
     // A 256-colour map with code size 4: codes 18 and up are strings even
     // though they lie below the colour count.

@@ -22,14 +22,16 @@ void referenceStretch() {
 
 }  // namespace
 
-uint16_t timerSpeedFigure(int32_t timerClock, uint32_t elapsedCounts) {
+int16_t timerSpeedFigure(int32_t timerClock, uint32_t elapsedCounts) {
     const int64_t elapsed = elapsedCounts < kShortestStretch ? kShortestStretch : elapsedCounts;
-    // At most 2 x 1400000 / 76 = 36842: the figure always fits 16 bits
-    // unsigned, which a signed word would show as a negative speed.
-    return static_cast<uint16_t>((2 * static_cast<int64_t>(timerClock)) / elapsed);
+    // The figure is a signed word, the low 16 bits of the quotient: beyond
+    // 32767 (a timer clock above about 1245000 Hz with the shortest stretch)
+    // it is negative, so 2 x 1400000 / 76 = 36842 is -28694.
+    const uint16_t low = static_cast<uint16_t>((2 * static_cast<int64_t>(timerClock)) / elapsed);
+    return static_cast<int16_t>(low);
 }
 
-uint16_t measureTimerSpeed(PcHardware& hardware, int32_t timerClock) {
+int16_t measureTimerSpeed(PcHardware& hardware, int32_t timerClock) {
     using Clock = std::chrono::steady_clock;
     hardware.waitMilliseconds(200);
     hardware.interruptsOff();

@@ -3,6 +3,9 @@
 // all 40, as on the PC's slow screen.
 #include "file_browser.h"
 
+#include <string>
+#include <vector>
+
 #include "display_text.h"
 #include "key_codes.h"
 #include "text_windows.h"
@@ -11,9 +14,26 @@ namespace {
 
 constexpr int kCells = 40, kCellsPerRow = 4, kCellStride = 14;
 
+constexpr size_t kDirectoryField = 10, kNameField = 12;
+
 class BrowserView {
 public:
-    BrowserView(TextConsole& console, const BrowseList& list) : console_(console), list_(list) {}
+    // Directories are shown under names that tell them apart within the
+    // listing; a file name longer than its field is cut as in the file panel.
+    BrowserView(TextConsole& console, const BrowseList& list) : console_(console), list_(list) {
+        std::vector<std::string> directories;
+        for (int index = 0; index < list.count(); ++index) {
+            const BrowseEntry& entry = *list.entryAt(index);
+            if (entry.kind == EntryKind::directory) directories.push_back(entry.name);
+        }
+        std::vector<std::string> directoryNames = distinctShownNames(directories, kDirectoryField);
+        size_t directory = 0;
+        for (int index = 0; index < list.count(); ++index) {
+            const BrowseEntry& entry = *list.entryAt(index);
+            shown_.push_back(entry.kind == EntryKind::directory ? std::move(directoryNames[directory++])
+                                                                : shownName(entry.name, kNameField));
+        }
+    }
 
     // Cell k shows entry first + k; the entry `current` is highlighted.
     void drawCell(int k, int first, int current) {
@@ -24,9 +44,9 @@ public:
         if (entry == nullptr) {
             console_.writeText("%12s", "");
         } else if (entry->kind == EntryKind::directory) {
-            console_.writeText(".\\%-10s", shownName(entry->name, 10).c_str());
+            console_.writeText(".\\%-10s", shown_[static_cast<size_t>(index)].c_str());
         } else {
-            console_.writeText("%-12s", shownName(entry->name, 12).c_str());
+            console_.writeText("%-12s", shown_[static_cast<size_t>(index)].c_str());
         }
     }
     void drawCells(int from, int to, int first, int current) {
@@ -36,6 +56,7 @@ public:
 private:
     TextConsole& console_;
     const BrowseList& list_;
+    std::vector<std::string> shown_;  // by index
 };
 
 }  // namespace

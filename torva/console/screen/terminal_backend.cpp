@@ -153,6 +153,40 @@ short sixteenColourPair(int foreground, int background) {
     return static_cast<short>(1 + background * 16 + foreground);
 }
 
+// The PC's scan code of Alt with a typed character: the letters by their
+// keys, the digits and - and = of the top row as 120 to 131; 0 for none.
+int altScanCode(wint_t typed) {
+    static constexpr const char* kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int kRowStarts[] = {16, 30, 44};
+    const wint_t lower = typed >= 'A' && typed <= 'Z' ? typed - 'A' + 'a' : typed;
+    for (int row = 0; row < 3; ++row) {
+        for (const char* letter = kLetterRows[row]; *letter != '\0'; ++letter) {
+            if (lower == static_cast<wint_t>(*letter))
+                return kRowStarts[row] + static_cast<int>(letter - kLetterRows[row]);
+        }
+    }
+    if (typed >= '1' && typed <= '9') return 120 + static_cast<int>(typed - '1');
+    if (typed == '0') return 129;
+    if (typed == '-') return 130;
+    if (typed == '=') return 131;
+    return 0;
+}
+
+// The rest of a control sequence that curses has no name for, after its
+// introducer ("[" or "O"): parameters and intermediates up to the final
+// character. Only what has already come is read.
+void skipControlSequence(wint_t introducer) {
+    wint_t next;
+    if (introducer == 'O') {
+        wget_wch(stdscr, &next);
+        return;
+    }
+    while (wget_wch(stdscr, &next) == OK) {
+        if (next >= 0x40 && next <= 0x7E) return;
+        if (next < 0x20 || next > 0x3F) return;  // not part of a sequence after all
+    }
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend(const TextConsole& console, RegisterRestore registerRestore)
@@ -344,6 +378,36 @@ void TerminalBackend::queueKey(int key, bool isFunctionKey) {
     if (code >= 0x80) pending_.push_back(code);
 }
 
+void TerminalBackend::queueEscape(bool counts) {
+    // Whatever follows at once was sent with the Esc: curses has already
+    // waited the Esc delay for it. Nothing more means the Esc key itself.
+    wtimeout(stdscr, 0);
+    wint_t next;
+    const int kind = wget_wch(stdscr, &next);
+    if (kind == ERR || (kind == KEY_CODE_YES && next == KEY_RESIZE)) {
+        if (counts) pending_.push_back(27);
+        if (kind != ERR) handleResize();
+        return;
+    }
+    if (kind == OK && next == 27) {  // Esc twice in a row: the first stands alone
+        if (counts) pending_.push_back(27);
+        queueEscape(counts);
+        return;
+    }
+    // Alt with a key: the PC's extended key for Alt+letter or Alt+digit; any
+    // other follower (Alt with another key, a sequence curses has no name
+    // for) is a key without a code in this program.
+    if (kind != OK) return;
+    if (const int scanCode = altScanCode(next)) {
+        if (counts) {
+            pending_.push_back(0);
+            pending_.push_back(scanCode);
+        }
+    } else if (next == '[' || next == 'O') {
+        skipControlSequence(next);
+    }
+}
+
 bool TerminalBackend::fetchKey(bool blocking) {
     wtimeout(stdscr, blocking ? -1 : 0);
     wint_t key;
@@ -360,10 +424,15 @@ bool TerminalBackend::fetchKey(bool blocking) {
         handleResize();
         return true;
     }
-    // Keys typed at a screen that asks to be enlarged do not count: the
-    // operator cannot see what they would do.
-    if (!largeEnough()) return true;
-    queueKey(static_cast<int>(key), kind == KEY_CODE_YES);
+    // A key typed at a screen that asks to be enlarged is not read as input:
+    // the operator cannot see what it would do. A key test still counts it,
+    // as any key stops a transmission, seen or not.
+    const bool counts = largeEnough() || !blocking;
+    if (kind == OK && key == 27) {
+        queueEscape(counts);
+    } else if (counts) {
+        queueKey(static_cast<int>(key), kind == KEY_CODE_YES);
+    }
     return true;
 }
 

@@ -5,16 +5,21 @@
 // foreground and 8 background colours of their attribute (bright colours
 // through a 16-colour terminal, else bold); the cursor stands where the
 // console's cursor is. The screen is redrawn whenever the console changed
-// and a key is asked for (readKey, keyWaiting) or refresh() is called, and
-// in full after the terminal was resized. A terminal smaller than 80 x 25
-// shows a request to enlarge it instead, and keys wait until it is large
-// enough.
+// and a key is asked for (readKey, keyWaiting), the machine is about to wait
+// (showScreen) or refresh() is called, and in full after the terminal was
+// resized. A terminal smaller than 80 x 25
+// shows a request to enlarge it instead; keys are read only once it is large
+// enough, but a key test (keyWaiting) counts a key typed meanwhile, so that
+// a transmission can always be stopped.
 //
 // Keys become the PC's codes: Enter 13, Backspace 8 (whatever the terminal
 // sends for it), Esc 27, typed characters from UTF-8 to code page 437, and
 // the cursor block and function keys as an extended key, 0 then the scan
 // code (Up 72, PgUp 73, Left 75, Right 77, Down 80, PgDn 81, Home 71, End 79,
-// Ins 82, Del 83, F1..F10 59..68).
+// Ins 82, Del 83, F1..F10 59..68). Alt with a letter or a digit, which the
+// terminal sends as Esc and the character, is the PC's extended key as well
+// (Alt+D 0 then 32, Alt+X 0 then 45, Alt+1..Alt+0 120..129); an Esc with a
+// sequence that has no code here is no key, and only a lone Esc is Esc.
 //
 // The terminal is restored by stop() or the destructor, and on every other
 // way out through the program's cleanup path (signals, an escaping
@@ -63,12 +68,16 @@ public:
     int readKey() override;
     bool keyWaiting() override;
     void bell() override;
+    void showScreen() override { refresh(); }
 
 private:
     // Reads one key from the terminal into pending_; false when none came
     // (only possible when not blocking).
     bool fetchKey(bool blocking);
     void queueKey(int curses, bool isFunctionKey);
+    // After an Esc: the Esc key, Alt with a key, or a sequence without a
+    // code; queued only when it counts.
+    void queueEscape(bool counts);
     void handleResize();
     bool largeEnough() const;
     void draw();

@@ -2,25 +2,14 @@
 // between the instants at which the machine changes them.
 #include "audio_renderer.h"
 
-#include <array>
 #include <cmath>
-#include <numbers>
+
+#include "sine_samples.h"
 
 namespace {
 
-constexpr int kSineBits = 12;  // 4096 table steps with linear interpolation: far below 16-bit noise
 constexpr double kRampSeconds = 0.002;
 constexpr double kTwoTo64 = 18446744073709551616.0;
-
-const std::array<float, (1 << kSineBits) + 1>& sineTable() {
-    static const auto table = [] {
-        std::array<float, (1 << kSineBits) + 1> t{};
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << kSineBits)));
-        return t;
-    }();
-    return table;
-}
 
 // A number of cycles (any real number of moderate size) as a phase, 2^64
 // being one cycle: only the fraction counts.
@@ -29,11 +18,6 @@ uint64_t cyclesToPhase(double cycles) {
     if (whole > cycles) whole -= 1.0;
     double fraction = cycles - whole;  // 0 <= fraction < 1
     return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * kTwoTo64);
-}
-
-// Rounds a value well inside the 16-bit range to the nearest sample.
-int16_t toSample(float value) {
-    return static_cast<int16_t>(static_cast<int32_t>(value * AudioRenderer::kAmplitude + 32768.5f) - 32768);
 }
 
 // The residue that turns the naive step of a square wave at phase 0 into a
@@ -66,7 +50,7 @@ AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
       step_(phaseStep(divisor_)),
       perSampleRate_(1.0 / sampleRate),
       rampStep_(static_cast<float>(1.0 / (kRampSeconds * sampleRate))) {
-    sineTable();
+    changes_.reserve(changeQueueSize);
 }
 
 uint64_t AudioRenderer::timeOfSample(uint64_t sample) const {
@@ -78,12 +62,36 @@ uint64_t AudioRenderer::phaseStep(uint32_t divisor) const {
 }
 
 void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
+    for (const Change& change : changes_) {
+        renderTo(change.time, out);
+        switch (change.kind) {
+            case ChangeKind::divisor: applyDivisor(change.time, change.value); break;
+            case ChangeKind::speaker: target_ = change.value != 0 ? 1.0f : 0.0f; break;
+            case ChangeKind::level:
+                level_ = (static_cast<float>(change.value & 63) * 2.0f - 63.0f) / 63.0f;
+                break;
+        }
+    }
+    changes_.clear();
+    renderTo(time, out);
+}
+
+void AudioRenderer::renderTo(uint64_t time, std::vector<int16_t>& out) {
     // Sample n lies before time when n * kInputClock < time * sampleRate.
     uint64_t end = (time * sampleRate_ + kInputClock - 1) / kInputClock;
     if (end > nextSample_) renderSamples(end, out);
 }
 
+void AudioRenderer::queue(uint64_t time, ChangeKind kind, uint32_t value) { changes_.push_back({time, value, kind}); }
+
 void AudioRenderer::setDivisor(uint64_t time, uint32_t divisor) {
+    // A divisor already in effect changes nothing.
+    if (divisor == queuedDivisor_) return;
+    queuedDivisor_ = divisor;
+    queue(time, ChangeKind::divisor, divisor);
+}
+
+void AudioRenderer::applyDivisor(uint64_t time, uint32_t divisor) {
     if (divisor == divisor_) return;
     // phase_ holds the phase at the next sample as if the old tone had gone
     // on; carry the difference of the two tones from the change to that sample.
@@ -111,21 +119,12 @@ const AudioRenderer::Tone& AudioRenderer::toneFor(uint32_t divisor) {
     return tone;
 }
 
-void AudioRenderer::setSpeaker(uint64_t, bool sounding) {
-    target_ = sounding ? 1.0f : 0.0f;
-}
+void AudioRenderer::setSpeaker(uint64_t time, bool sounding) { queue(time, ChangeKind::speaker, sounding ? 1 : 0); }
 
-void AudioRenderer::setLevel(uint64_t, uint8_t level) {
-    level_ = (static_cast<float>(level & 63) * 2.0f - 63.0f) / 63.0f;
-}
+void AudioRenderer::setLevel(uint64_t time, uint8_t level) { queue(time, ChangeKind::level, level); }
 
 float AudioRenderer::toneSample(uint64_t phase) const {
-    if (waveform_ == Waveform::sine) {
-        const auto& table = sineTable();
-        size_t index = phase >> (64 - kSineBits);
-        float fraction = static_cast<float>((phase >> (32 - kSineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
-        return table[index] + (table[index + 1] - table[index]) * fraction;
-    }
+    if (waveform_ == Waveform::sine) return sineAt(phase);
     return squareSample(phase, step_);
 }
 
@@ -139,28 +138,20 @@ void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
     for (; i < count && envelope_ != target_; ++i) {
         envelope_ = target_ > envelope_ ? std::fmin(target_, envelope_ + rampStep_)
                                         : std::fmax(target_, envelope_ - rampStep_);
-        samples[i] = toSample(envelope_ * toneSample(phase_) + (1.0f - envelope_) * level_);
+        samples[i] = toneToSample(envelope_ * toneSample(phase_) + (1.0f - envelope_) * level_);
         phase_ += step_;
     }
     // The rest at the envelope reached (nothing is left when the ramp took all).
     if (envelope_ == 0.0f) {
         // Speaker silent: the held D/A level; the phase runs on.
-        std::fill(samples + i, samples + count, toSample(level_));
+        std::fill(samples + i, samples + count, toneToSample(level_));
         phase_ += step_ * (count - i);
     } else if (waveform_ == Waveform::sine) {
-        const auto& table = sineTable();
-        uint64_t phase = phase_;
-        for (; i < count; ++i) {
-            size_t index = phase >> (64 - kSineBits);
-            float fraction = static_cast<float>((phase >> (32 - kSineBits)) & 0xFFFFFFFFu) * 0x1p-32f;
-            samples[i] = toSample(table[index] + (table[index + 1] - table[index]) * fraction);
-            phase += step_;
-        }
-        phase_ = phase;
+        phase_ = sineSamples(phase_, step_, samples + i, count - i);
     } else {
         uint64_t phase = phase_;
         for (; i < count; ++i) {
-            samples[i] = toSample(squareSample(phase, step_));
+            samples[i] = toneToSample(squareSample(phase, step_));
             phase += step_;
         }
         phase_ = phase;

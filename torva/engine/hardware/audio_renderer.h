@@ -2,7 +2,10 @@
 //
 // Times are virtual time in input clocks of the timer; sample n falls at the
 // instant n * kInputClock / sampleRate. A change made at time t applies to
-// every sample at or after t; samples before t are rendered first.
+// every sample at or after t. Changes are queued with their instants and
+// rendered in order when audio is wanted (renderUntil), so that the
+// machine's thousands of tone changes a second cost a queue entry each
+// while they happen and are rendered together, block by block.
 //
 // Speaker path: the tone kInputClock / divisor, phase-continuous across every
 // divisor change (the phase is carried exactly to the instant of the change),
@@ -14,10 +17,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "pc_hardware.h"
+#include "sine_samples.h"
 
 enum class Waveform : uint8_t { sine, square };
 
@@ -25,7 +30,7 @@ class AudioRenderer {
 public:
     static constexpr uint32_t kInputClock = kPcInputClock;
     // Peak sample value of the tone and of the D/A levels 0 and 63.
-    static constexpr int kAmplitude = 26000;
+    static constexpr int kAmplitude = kToneAmplitude;
 
     AudioRenderer(unsigned sampleRate, Waveform waveform);
 
@@ -35,14 +40,31 @@ public:
     // The first virtual time at or after which `sample` is due.
     uint64_t timeOfSample(uint64_t sample) const;
 
-    // Appends every sample whose instant lies before `time`.
+    // Renders every queued change and appends every sample whose instant
+    // lies before `time`; no queued change may lie after `time`.
     void renderUntil(uint64_t time, std::vector<int16_t>& out);
-    // The caller renders until `time` before each change.
+    // Queue a change at `time`, which is never before an earlier change or
+    // the last renderUntil.
     void setDivisor(uint64_t time, uint32_t divisor);  // 1 to 65536
     void setSpeaker(uint64_t time, bool sounding);
     void setLevel(uint64_t time, uint8_t level);  // 0 to 63
+    // True when so many changes wait that the caller had better render
+    // them (the queue grows beyond, nothing is lost).
+    bool changesFull() const { return changes_.size() >= changeQueueSize; }
 
 private:
+    enum class ChangeKind : uint8_t { divisor, speaker, level };
+    struct Change {
+        uint64_t time;
+        uint32_t value;
+        ChangeKind kind;
+    };
+    static constexpr size_t changeQueueSize = 4096;
+    void queue(uint64_t time, ChangeKind kind, uint32_t value);
+    // Appends the samples before `time` as things stand.
+    void renderTo(uint64_t time, std::vector<int16_t>& out);
+    void applyDivisor(uint64_t time, uint32_t divisor);
+
     // Samples from nextSample_ up to (not including) `end`.
     void renderSamples(uint64_t end, std::vector<int16_t>& out);
     float toneSample(uint64_t phase) const;
@@ -68,4 +90,6 @@ private:
     float target_ = 0;
     float rampStep_;
     float level_ = 0;  // the held D/A output, already scaled
+    std::vector<Change> changes_;
+    uint32_t queuedDivisor_ = 65536;  // the divisor once every queued change is rendered
 };

@@ -83,11 +83,16 @@ TimerHandler SimulatedPc::systemTickHandler() { return {&SimulatedPc::systemTick
 // The system's own timer interrupt: one more tick of the time of day.
 void SimulatedPc::systemTick(void* context) {
     auto* pc = static_cast<SimulatedPc*>(context);
-    pc->systemTicks_.fetch_add(1, std::memory_order_release);
+    pc->systemTicks_.store(pc->systemTicks_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     pc->endOfInterrupt();
 }
 
 // ---- advancing virtual time ----
+//
+// Only the code that holds the machine (a machine thread, or the foreground
+// alone) advances it and changes its counters; other threads only read
+// them. So the counters are stepped by a plain load and store, with no
+// locked instruction at every interrupt.
 
 uint64_t SimulatedPc::nextInterruptTime() const { return lastReload_ + timer0Reload_; }
 
@@ -95,7 +100,6 @@ void SimulatedPc::advanceTo(uint64_t time) {
     for (;;) {
         uint64_t next = nextInterruptTime();
         if (next > time) break;
-        if (audio_) renderer_.renderUntil(next, block_);
         now_.store(next, std::memory_order_release);
         // Channel 0 reaches the end of its count: it takes a waiting count and interrupts.
         lastReload_ = next;
@@ -107,10 +111,20 @@ void SimulatedPc::advanceTo(uint64_t time) {
             interruptPending_ = true;
         else
             deliverInterrupt();
-        if (block_.size() >= kFileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
+        // The tone changes are rendered once many have gathered, or a
+        // block's time has passed; a file sink then takes the audio in
+        // large blocks.
+        if (audio_ && (renderer_.changesFull() || next >= renderDue_)) {
+            renderer_.renderUntil(next, block_);
+            renderDue_ = renderer_.timeOfSample(renderer_.nextSample() + kFileBlock);
+            if (block_.size() >= kFileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
+        }
     }
-    if (audio_) renderer_.renderUntil(time, block_);
     now_.store(time, std::memory_order_release);
+}
+
+void SimulatedPc::catchUpAudio() {
+    if (audio_) renderer_.renderUntil(now(), block_);
 }
 
 // Runs the handler in vector 8, and again for an interrupt that fell due while
@@ -122,11 +136,13 @@ void SimulatedPc::deliverInterrupt() {
             inService_ = true;
             vector_.entry(vector_.context);
         }
-        interruptsHandled_.fetch_add(1, std::memory_order_release);
+        interruptsHandled_.store(interruptsHandled_.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_release);
     } while (interruptPending_ && !inService_ && !interruptsMasked_);
 }
 
 void SimulatedPc::flushAudio() {
+    catchUpAudio();
     if (!audio_ || block_.empty()) return;
     audio_->write(block_);
     block_.clear();
@@ -152,6 +168,7 @@ void SimulatedPc::machineLoop() {
             {
                 MachineLock lock(*this);
                 advanceTo(nextBlockEnd());
+                catchUpAudio();
                 outgoing.swap(block_);
             }
             announceProgress();
@@ -178,6 +195,7 @@ void SimulatedPc::machineLoop() {
         {
             MachineLock lock(*this);
             advanceTo(blockEnd);
+            catchUpAudio();
             outgoing.swap(block_);
         }
         announceProgress();
@@ -212,9 +230,22 @@ void SimulatedPc::waitForInterrupt(uint64_t handledBefore) {
     advanceTo(nextInterruptTime());
 }
 
-void SimulatedPc::idle() { waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire)); }
+KeySource* SimulatedPc::keySource() {
+    MachineLock lock(*this);
+    return keys_;
+}
+
+void SimulatedPc::showScreen() {
+    if (KeySource* keys = keySource()) keys->showScreen();
+}
+
+void SimulatedPc::idle() {
+    showScreen();
+    waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
+}
 
 void SimulatedPc::waitMilliseconds(unsigned ms) {
+    showScreen();
     // Ticks of the standard timer that cover ms, rounded up.
     const uint64_t ticks = systemTicksCovering(ms);
     // The wait counts system ticks only; should a caller wait while another
@@ -227,11 +258,7 @@ void SimulatedPc::waitMilliseconds(unsigned ms) {
 }
 
 bool SimulatedPc::keyWaiting() {
-    KeySource* keys;
-    {
-        MachineLock lock(*this);
-        keys = keys_;
-    }
+    KeySource* keys = keySource();
     return keys && keys->keyWaiting();
 }
 

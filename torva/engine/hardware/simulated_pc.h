@@ -23,7 +23,9 @@
 //               instant (--realtime, and a real parallel port whose bytes
 //               must leave at their instants).
 // With a machine thread, handlers run on that thread and the foreground's
-// waits sleep briefly instead of spinning. With foreground pacing the machine
+// waits sleep briefly instead of spinning. Every foreground wait first asks
+// the key source to show the screen, so that what was drawn is seen while
+// the machine waits. With foreground pacing the machine
 // belongs to one thread (now() excepted, which any thread may read).
 #pragma once
 
@@ -150,11 +152,16 @@ private:
     void advanceTo(uint64_t time);
     void deliverInterrupt();
     uint64_t nextInterruptTime() const;
+    // Renders the queued tone changes and the audio up to now.
+    void catchUpAudio();
     void flushAudio();
     void machineLoop();
     void waitForInterrupt(uint64_t handledBefore);
     uint64_t nextBlockEnd() const;
     void announceProgress();
+    KeySource* keySource();
+    // Every foreground wait starts with this: the operator sees what was drawn.
+    void showScreen();
 
     AudioSink* audio_;
     KeySource* keys_;
@@ -184,6 +191,7 @@ private:
 
     AudioRenderer renderer_;
     std::vector<int16_t> block_;
+    uint64_t renderDue_ = 0;  // render at the first interrupt from this time on
 
     bool recording_ = false;
     std::vector<OutputWrite> writes_;

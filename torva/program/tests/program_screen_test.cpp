@@ -222,15 +222,23 @@ TEST_F(ProgramTest, leaving_closes_boxes_left_open) {
 }
 
 TEST(TimerSpeedTest, figure_has_a_floor_of_76_counts) {
-    const std::pair<uint32_t, uint16_t> cases[] = {{0, 31399}, {1, 31399}, {75, 31399}, {76, 31399},
-                                                   {77, 30991}, {2386, 1000}, {65535, 36}};
+    const std::pair<uint32_t, int16_t> cases[] = {{0, 31399}, {1, 31399}, {75, 31399}, {76, 31399},
+                                                  {77, 30991}, {2386, 1000}, {65535, 36}};
     for (const auto& [elapsed, figure] : cases) EXPECT_EQ(timerSpeedFigure(1193182, elapsed), figure) << elapsed;
-    EXPECT_EQ(timerSpeedFigure(1400000, 0), 36842) << "beyond 32767: shown as a speed, not a negative number";
+}
+
+TEST(TimerSpeedTest, figure_is_a_signed_word) {
+    // 2 x 1400000 / 76 = 36842 and 2 x 1300000 / 76 = 34210 do not fit a signed word.
+    EXPECT_EQ(timerSpeedFigure(1400000, 0), -28694);
+    EXPECT_EQ(timerSpeedFigure(1300000, 76), -31326);
+    EXPECT_EQ(timerSpeedFigure(1245146, 76), 32767);
+    EXPECT_EQ(timerSpeedFigure(1400000, 85), -32595);
+    EXPECT_EQ(timerSpeedFigure(1400000, 86), 32558);
 }
 
 TEST(TimerSpeedTest, measures_with_the_loaded_timer_clock) {
     SimulatedPc pc(nullptr, nullptr);
-    const uint16_t figure = measureTimerSpeed(pc, 1000000);
+    const int16_t figure = measureTimerSpeed(pc, 1000000);
     EXPECT_GE(figure, 30);
     EXPECT_LE(figure, 26315);  // 2 x 1000000 / 76
     EXPECT_GE(pc.systemTicks(), 3u) << "the 200 ms wait ran on the simulated PC";

@@ -1,8 +1,16 @@
-// torva in a real terminal: started in tmux with its audio going to a WAV
-// file, a picture chosen with D and the browser, K and P opened and left,
-// and X ending the program with the terminal given back.
+// torva in a real terminal, started in tmux with its audio going to a WAV
+// file: a whole session (a picture chosen with D and the browser, K and P
+// opened and left, X ending the program with the terminal given back), and
+// what the operator sees while a transmission is on the air, in a terminal
+// that is too small, and with keys a terminal sends as sequences.
+//
+// tmux runs beside other builds on a busy machine: every wait polls the
+// pane for the screen it expects, with a generous deadline, and nothing
+// here depends on a fixed sleep.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,55 +21,138 @@
 
 #include "operator_fixture.h"
 #include "run_program.h"
+#include "settings.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
 std::string output(const std::string& command) { return runShellCommand(command).output; }
+
+bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        socket = "torva-test-" + std::to_string(getpid());
+        static int sessions = 0;
+        socket = "torva-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     }
     void TearDown() override {
         if (!socket.empty()) tmux("kill-server 2>/dev/null");
+        if (!programCopy.empty()) std::filesystem::remove_all(programCopy.parent_path());
     }
     std::string tmux(const std::string& arguments) {
         return output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments);
     }
+    // Starts `program` with `options` in the test's directory, in a terminal
+    // of width x height. The shell around it notes the terminal modes before
+    // and after, survives a Ctrl-C that ends torva, and stays for the capture.
+    void startTorva(const std::string& options, int width = 80, int height = 25,
+                    const std::string& program = TORVA_EXECUTABLE) {
+        const std::string script = "trap true INT; cd " + directory.string() + " && before=$(stty -g) && " +
+                                   program + " " + options +
+                                   "; rc=$?; [ \"$(stty -g)\" = \"$before\" ] && echo terminal-restored; "
+                                   "echo rc=$rc; sleep 60";
+        tmux("new-session -d -s torva -x " + std::to_string(width) + " -y " + std::to_string(height) + " '" +
+             script + "'");
+    }
+    std::string audioOption() const { return "--audio " + (directory / "out.wav").string(); }
     // -N keeps the blanks at the ends of lines.
     std::string screen() { return tmux("capture-pane -p -N -t torva"); }
     // Waits until the screen shows `wanted`; the screen as last seen.
-    std::string waitFor(const std::string& wanted) {
+    std::string waitFor(const std::string& wanted, std::chrono::seconds deadline = 60s) {
         std::string seen;
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (const auto end = Clock::now() + deadline;;) {
             seen = screen();
-            if (seen.find(wanted) != std::string::npos) return seen;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (shows(seen, wanted)) return seen;
+            if (Clock::now() > end) break;
+            std::this_thread::sleep_for(20ms);
         }
         ADD_FAILURE() << "the screen never showed \"" << wanted << "\":\n" << seen;
         return seen;
     }
+    // Waits until the screen no longer shows `unwanted`; whether it went.
+    bool waitUntilGone(const std::string& unwanted, std::chrono::seconds deadline) {
+        for (const auto end = Clock::now() + deadline; Clock::now() < end; std::this_thread::sleep_for(20ms))
+            if (!shows(screen(), unwanted)) return true;
+        return false;
+    }
     void keys(const std::string& names) { tmux("send-keys -t torva " + names); }
+    // A command key typed at the main screen, until the screen shows `opens`.
+    // The command loop throws away every key that waits before it reads the
+    // next command, so a key arriving in the moment between the drawing of
+    // the screen and that reading is gone: it is typed again after 10 s
+    // without its box (every box opens at once).
+    std::string command(const std::string& key, const std::string& opens) {
+        std::string seen;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            lastPress = Clock::now();
+            keys(key);
+            for (const auto end = lastPress + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms))
+                if (shows(seen = screen(), opens)) return seen;
+        }
+        ADD_FAILURE() << "\"" << opens << "\" never opened:\n" << seen;
+        return seen;
+    }
+    // Bytes typed at the pane that the program has not read yet (-1: unknown).
+    int unreadInput() {
+        std::string tty = tmux("display-message -p -t torva '#{pane_tty}'");
+        while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+        const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return -1;
+        int count = 0;
+        if (ioctl(fd, FIONREAD, &count) != 0) count = -1;
+        close(fd);
+        return count;
+    }
+    void resize(int width, int height) {
+        tmux("resize-window -t torva -x " + std::to_string(width) + " -y " + std::to_string(height));
+    }
+    // D, the pattern *.001, and the picture: the fourth entry after A:, . and ..
+    void choosePicture() {
+        command("d", "Name angeben : [Disk:] [Pfad] [Name.ext]");
+        keys("'*.001' Enter");
+        waitFor(".\\..");
+        keys("Right Right Right Enter");
+        waitFor("Datei : wetter.001");
+    }
+    // torva with a picture of 800 x 5 pixels chosen: 5 lines after 25 of phasing.
+    void startWithPicture(const std::string& options) {
+        ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+        startTorva(options);
+        waitFor("(D)atei, (K)onfig");
+        choosePicture();
+    }
+    // A copy of torva in a folder of its own, where its TORVA.CFG lies.
+    // The folder is in the build tree, where programs may run.
+    std::filesystem::path copyOfTorva() {
+        std::string pattern = (std::filesystem::path(TORVA_EXECUTABLE).parent_path() / "settings-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return {};
+        programCopy = std::filesystem::path(pattern) / "torva";
+        std::filesystem::copy_file(TORVA_EXECUTABLE, programCopy);
+        return programCopy;
+    }
+    void leave() {
+        const std::string after = command("x", "rc=");
+        EXPECT_TRUE(shows(after, "rc=0")) << after;
+    }
 
     TemporaryFolder folder{"torva-terminal"};
     const std::filesystem::path directory = folder.path();
+    Clock::time_point lastPress;
+    std::filesystem::path programCopy;
     std::string socket;
 };
 
 TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
-    // The shell around torva notes the terminal modes before and after, then stays for the capture.
-    const std::string script = "cd " + directory.string() + " && before=$(stty -g) && " + TORVA_EXECUTABLE +
-                               " --audio " + (directory / "out.wav").string() +
-                               "; rc=$?; [ \"$(stty -g)\" = \"$before\" ] && echo terminal-restored; echo rc=$rc; sleep 30";
-    tmux("new-session -d -s torva -x 80 -y 25 '" + script + "'");
+    startTorva(audioOption());
     waitFor("O L M A R  -  T r a n s m i t t e r");
     waitFor("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
 
-    keys("d");
-    waitFor("Name angeben : [Disk:] [Pfad] [Name.ext]");
+    command("d", "Name angeben : [Disk:] [Pfad] [Name.ext]");
     keys("'*.001' Enter");
     waitFor(".\\..");
     keys("Right Right Right Enter");  // A:, ., .., then the picture
@@ -70,30 +161,158 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     EXPECT_NE(panel.find("Dateiformat Vers. 3.3"), std::string::npos) << panel;
     EXPECT_NE(panel.find("Orientierung hor, von links nach rechts, von oben nach unten"), std::string::npos) << panel;
 
-    keys("k");
-    waitFor("Konfiguration ändern mit <Return>");
+    command("k", "Konfiguration ändern mit <Return>");
     waitFor("RS232-Port für PTT [1..4/keiner=0]");
     keys("Escape");
     waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
     keys("n");
-    waitFor("(D)atei, (K)onfig");
+    EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
 
-    keys("p");
-    waitFor("Parameter ändern mit <Return>");
+    command("p", "Parameter ändern mit <Return>");
     keys("Escape");
     waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
     keys("n");
+    EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
     const std::string back = waitFor("Sendeparameter :");
     EXPECT_EQ(back.find("Konfiguration ändern"), std::string::npos) << "the K box left no trace";
     EXPECT_NE(back.find("Datei : wetter.001"), std::string::npos);
 
-    keys("x");
-    const std::string after = waitFor("rc=");
+    const std::string after = command("x", "rc=");
     EXPECT_NE(after.find("GoodBye from Torva V2.0 ! "), std::string::npos) << after;
     EXPECT_NE(after.find("terminal-restored"), std::string::npos) << after;
     EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
     EXPECT_EQ(after.find("O L M A R"), std::string::npos) << "the program's screen is gone";
     EXPECT_TRUE(std::filesystem::exists(directory / "out.wav"));
+}
+
+// The first stage of a picture transmission is five seconds of white
+// carrier with the transmitter keyed, a wait in which no key is tested: the
+// box must show it from the start, not only once the APT start tone begins.
+TEST_F(TerminalTest, the_box_shows_the_keyed_transmitter_as_soon_as_it_is_keyed) {
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--realtime " + audioOption()));
+
+    command("s", "Bild senden - Ende mit beliebiger Taste");
+    const std::string keyed = waitFor("TX  eingeschaltet");
+    const double seconds = std::chrono::duration<double>(Clock::now() - lastPress).count();
+    RecordProperty("seconds_to_tx_eingeschaltet", std::to_string(seconds));
+    EXPECT_TRUE(shows(keyed, "Bild senden - Ende mit beliebiger Taste")) << keyed;
+    EXPECT_FALSE(shows(keyed, "    APT Start    ")) << "seen only after the five seconds of white:\n" << keyed;
+    // The box is on the screen within 0.5 s of S on an idle machine. The
+    // bound allows for tmux and a loaded machine (each capture starts a tmux
+    // client) and still lies far inside the five seconds of the stage: late
+    // drawing showed the box only after them.
+    EXPECT_LT(seconds, 2.5) << "TX  eingeschaltet came " << seconds << " s after S";
+
+    // Each later stage shows as it begins; any key ends the transmission.
+    waitFor("    APT Start    ");
+    keys("Space");
+    EXPECT_TRUE(waitUntilGone("Bild senden", 30s)) << screen();
+    leave();
+}
+
+// The timer figure is a signed word printed with "%d".
+TEST_F(TerminalTest, the_timer_figure_is_shown_as_a_signed_word) {
+    const std::filesystem::path program = copyOfTorva();
+    ASSERT_FALSE(program.empty());
+    const std::pair<int32_t, const char*> cases[] = {{1400000, "-28694  "}, {1300000, "-31326  "}};
+    for (const auto& [timerClock, figure] : cases) {
+        HardwareSettings hardware;
+        hardware.timerClock = timerClock;
+        ASSERT_TRUE(saveSettings(program.parent_path().string() + "/", hardware, TransmitParameters{}));
+        // The figure times a stretch of work that takes well under a
+        // microsecond against the floor of 76 counts (32 us): only a run
+        // held up by the scheduler in that stretch shows a smaller figure,
+        // so torva is started again for such a run, at most three times.
+        std::string firstLine;
+        for (int run = 0; run < 3 && firstLine.rfind(figure, 0) != 0; ++run) {
+            startTorva(audioOption(), 80, 25, program.string());
+            const std::string shown = waitFor("O L M A R  -  T r a n s m i t t e r");
+            firstLine = shown.substr(0, shown.find('\n'));
+            leave();
+            tmux("kill-session -t torva");
+        }
+        EXPECT_EQ(firstLine.rfind(figure, 0), 0u) << timerClock << " Hz: " << firstLine;
+    }
+}
+
+// A terminal sends Alt+D as Esc and d: that is one key with no command, not
+// Esc, which would end the program.
+TEST_F(TerminalTest, alt_keys_do_nothing_on_the_main_screen) {
+    startTorva(audioOption());
+    waitFor("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
+    keys("M-d");
+    keys("M-x");
+    // K shows that the program still runs. A K typed while the second half
+    // of an extended key is thrown away may be thrown away with it (the
+    // command loop throws away every key that waits), so K is typed again
+    // until its box opens; further Ks do nothing in the dialog.
+    std::string dialog;
+    for (int attempt = 0; attempt < 10 && !shows(dialog, "Konfiguration ändern mit <Return>"); ++attempt) {
+        keys("k");
+        for (const auto end = Clock::now() + 3s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            dialog = screen();
+            if (shows(dialog, "Konfiguration ändern mit <Return>") || shows(dialog, "rc=")) break;
+        }
+        if (shows(dialog, "rc=")) break;
+    }
+    ASSERT_TRUE(shows(dialog, "Konfiguration ändern mit <Return>")) << dialog;
+    EXPECT_FALSE(shows(dialog, "Name angeben")) << "Alt+D is not D";
+    keys("Escape");
+    waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
+    keys("n");
+    EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
+    leave();
+}
+
+// Directory names of the PC's 8.3 form are listed whole; longer names are
+// cut, and two of them never look alike.
+TEST_F(TerminalTest, long_directory_names_sharing_a_prefix_are_told_apart) {
+    for (const char* name : {"picture_archive_2023", "picture_archive_2024", "wetterka.old"})
+        std::filesystem::create_directory(directory / name);
+    startTorva(audioOption());
+    waitFor("(D)atei, (K)onfig");
+    command("d", "Name angeben : [Disk:] [Pfad] [Name.ext]");
+    keys("Enter");
+    const std::string listing = waitFor(".\\picture_~1");
+    EXPECT_TRUE(shows(listing, ".\\picture_~2")) << listing;
+    EXPECT_TRUE(shows(listing, ".\\wetterka.old")) << listing;
+    keys("Escape");
+    // The browser must be gone before X comes: an Esc followed at once by a
+    // letter is how a terminal sends Alt with that letter.
+    EXPECT_TRUE(waitUntilGone(".\\picture_~1", 30s)) << screen();
+    leave();
+}
+
+// While the terminal is too small for the screen it asks to be enlarged,
+// and keys wait for that; but any key stops a transmission, and so does
+// Ctrl-C.
+TEST_F(TerminalTest, a_key_stops_a_transmission_while_the_terminal_is_too_small) {
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--realtime " + audioOption()));
+
+    command("s", "TX  eingeschaltet");
+    resize(60, 20);
+    // The key comes during the first five seconds, in which torva tests no
+    // key: it waits in the terminal until they end, when torva finds the
+    // terminal too small and shows the request. The key is pressed while the
+    // request is shown when it was still unread after the resize.
+    keys("a");
+    for (const auto end = Clock::now() + 3s; unreadInput() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(5ms);
+    for (const auto end = Clock::now() + 60s; unreadInput() > 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    waitFor("zu klein");
+    resize(80, 25);
+    waitFor("(D)atei, (K)onfig");  // drawn again at the new size
+    // Without the key the box would stay for the APT start tone, the 12 s of
+    // preparation, the phasing and the picture: well over 30 s.
+    ASSERT_TRUE(waitUntilGone("Bild senden", 20s)) << screen();
+
+    command("s", "TX  eingeschaltet");
+    resize(60, 20);
+    keys("C-c");
+    const std::string ended = waitFor("rc=");
+    EXPECT_TRUE(shows(ended, "terminal-restored")) << ended;
+    EXPECT_TRUE(shows(ended, "rc=130")) << ended;
 }
 
 }  // namespace

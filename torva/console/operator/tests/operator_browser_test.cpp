@@ -96,12 +96,40 @@ TEST_F(BrowserTest, shows_drives_directories_and_files_in_their_cells) {
     EXPECT_EQ(text(11, 41, 54), ".\\FAX         ");
     EXPECT_EQ(text(11, 55, 67), "KARTE.001    ");
     EXPECT_EQ(cellText(4), "wetterk~.001");  // long names shortened, the extension kept
-    EXPECT_EQ(cellText(5), ".\\verzeichn~");
+    EXPECT_EQ(cellText(5), ".\\verzeich~1");
     EXPECT_EQ(cellText(6), "a??[2Jb.001 ");  // control codes never reach the screen raw
     EXPECT_EQ(cellText(7), std::string(12, ' '));
     EXPECT_EQ(cellAttribute(0), 15);
     EXPECT_EQ(cellAttribute(1), 112);
     EXPECT_EQ(text(11, 68, 68), "│") << "the right border stays whole";
+}
+
+TEST_F(BrowserTest, directories_are_listed_under_names_that_tell_them_apart) {
+    // Shown whole: 8.3 names (by ".\\%-10s" even at 12 characters) and what
+    // fits the field. Cut: longer names, each with the lowest ~number that
+    // no other directory of the listing is shown under, in listing order.
+    const std::pair<const char*, const char*> directories[] = {
+        {"..", ".\\..        "},
+        {"wetterka.old", ".\\wetterka.old"},
+        {"archive", ".\\archive   "},
+        {"bilder_2023", ".\\bilder_2~1"},
+        {"picture_archive_2023", ".\\picture_~1"},
+        {"picture_archive_2024", ".\\picture_~3"},  // ~2 is the name of a directory below
+        {"picture_~2", ".\\picture_~2"},
+        {"bilder_2024", ".\\bilder_2~2"},
+        {"abcdefghij", ".\\abcdefghij"},
+        {"fotos.sommer", ".\\fotos.so~1"},
+    };
+    list.appendEntry("A:", EntryKind::drive);
+    for (const auto& [name, shown] : directories) list.appendEntry(name, EntryKind::directory);
+    keys.press(keyEscape);
+    windows.openWindow(kLeft, kTop, kRight, kBottom, nullptr);
+    browseEntries(console, list, kLeft, kTop, kRight, kBottom);
+    for (int k = 1; k <= static_cast<int>(std::size(directories)); ++k) {
+        const std::string shown = directories[k - 1].second;
+        const int column = kLeft + 1 + (k % 4) * 14, row = kTop + 1 + k / 4;
+        EXPECT_EQ(text(row, column, column + static_cast<int>(shown.size()) - 1), shown) << k;
+    }
 }
 
 TEST_F(BrowserTest, scrolls_one_row_by_moving_the_cells) {

@@ -173,11 +173,16 @@ TEST(TerminalBackend, maps_the_terminal_keys_to_pc_codes) {
     probe.keys("Up Down Left Right PPage NPage Home End DC F1");
     probe.keys("BSpace C-h Enter C-z");  // Ctrl-Z does not stop torva: a key
     probe.keys("Escape");
+    // Alt with a letter or a digit comes as Esc and the character: one
+    // extended key, not Esc. A sequence without a name is no key at all.
+    probe.keys("M-d M-x M-D M-1");
+    probe.keys("-H 1b 5b 39 39 7e");
     probe.keys("-l 'ä'");
     probe.keys("-l 'Ü€x'");  // the euro sign has no code: no key
     probe.keys("q");
     const std::vector<int> expected = {0, 72, 0, 80, 0, 75, 0, 77, 0, 73, 0, 81, 0, 71, 0, 79, 0, 83,
-                                       0, 59, 8, 8, 13, 26, 27, 132, 154, 'x', 'q'};
+                                       0, 59, 8, 8, 13, 26, 27, 0, 32, 0, 45, 0, 32, 0, 120,
+                                       132, 154, 'x', 'q'};
     ASSERT_TRUE(eventually([&] { return probe.codes().size() >= expected.size(); }));
     EXPECT_EQ(probe.codes(), expected);
 }

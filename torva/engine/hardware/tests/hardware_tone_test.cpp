@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "hardware_test_support.h"
+#include "sine_samples.h"
 
 namespace {
 
@@ -145,5 +147,31 @@ TEST(ModemLevel, printer_port_byte_is_held_as_the_da_level) {
         for (size_t i = 100 * (k + 1) + 1; i < 100 * (k + 2); ++i)
             ASSERT_NEAR(s[i], steps[k].expected, 1) << "byte " << int{steps[k].value} << ", sample " << i;
 }
+
+#if defined(__SSE2__)
+// The vector path of the sine gives the samples of the one-at-a-time path,
+// bit for bit, for phases anywhere in the cycle (table ends and fraction
+// bits near rounding included), steps of every size and counts that leave
+// a remainder.
+TEST(SineSamples, vector_path_gives_the_portable_samples) {
+    uint64_t random = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        return random;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const uint64_t phase = round < 4 ? ~uint64_t{0} - uint64_t(round) : next();
+        const uint64_t step = next() >> (round % 48);
+        const size_t count = round % 41;
+        std::vector<int16_t> portable(count), vector(count);
+        const uint64_t portableEnd = sineSamplesPortable(phase, step, portable.data(), count);
+        const uint64_t vectorEnd = sineSamplesSse2(phase, step, vector.data(), count);
+        ASSERT_EQ(vector, portable) << "phase " << phase << " step " << step;
+        ASSERT_EQ(vectorEnd, portableEnd);
+    }
+}
+#endif
 
 }  // namespace

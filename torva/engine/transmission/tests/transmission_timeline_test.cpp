@@ -4,6 +4,10 @@
 #include "transmission_fixture.h"
 #include "tone_table.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace {
 
 constexpr int kWidth = 50;
@@ -135,6 +139,59 @@ TEST_F(PictureTimelineTest, speaker_path_sends_the_tones_of_the_samples_and_no_p
     EXPECT_EQ(gate.front().value & 3, 3);
     EXPECT_EQ(gate.back().value & 3, 0);
     EXPECT_EQ(gate.back().time, expected.end);
+}
+
+// The operator's terminal as the machine sees it: no keys, and at every
+// request to show the screen it notes the status text of the transmission
+// box (screen row 14, columns 27 to 43) when it differs from the last one.
+class StatusWatcher final : public KeySource {
+public:
+    StatusWatcher(const SimulatedPc& pc, const TextConsole& console) : pc_(pc), console_(console) {}
+    int readKey() override { return 27; }
+    bool keyWaiting() override { return false; }
+    void showScreen() override {
+        std::string status;
+        for (int column = 27; column <= 43; ++column)
+            status += static_cast<char>(console_.cell(column, 14).character);
+        if (shown.empty() || shown.back().second != status) shown.emplace_back(pc_.now(), status);
+    }
+    std::vector<std::pair<uint64_t, std::string>> shown;  // virtual time, status
+
+private:
+    const SimulatedPc& pc_;
+    const TextConsole& console_;
+};
+
+TEST_F(PictureTimelineTest, every_stage_is_on_the_screen_while_it_is_sent) {
+    StatusWatcher watcher(pc, console);
+    pc.setKeySource(&watcher);
+    const PictureTimeline expected = timeline();
+    sendPicture(session);
+
+    const auto firstShown = [&](const std::string& status) -> std::optional<uint64_t> {
+        for (const auto& [time, text] : watcher.shown)
+            if (text == status) return time;
+        return std::nullopt;
+    };
+    // Shown before the wait of its stage, not at its end: the keyed white
+    // carrier from the start, each later stage no later than its first signal.
+    const std::pair<const char*, uint64_t> stages[] = {
+        {"TX  eingeschaltet", 0},
+        {"    APT Start    ", expected.aptStartFirstTick},
+        {"  Vorbereitung   ", expected.preparationStart},
+        {"    Einphasen    ", expected.sampleTimes.front()},
+        {"    APT Stop     ", expected.aptStopFirstTick},
+    };
+    uint64_t previous = 0;
+    for (const auto& [status, latest] : stages) {
+        const std::optional<uint64_t> time = firstShown(status);
+        ASSERT_TRUE(time.has_value()) << "never shown: \"" << status << "\"";
+        EXPECT_LE(*time, latest) << status;
+        EXPECT_GE(*time, previous) << status;
+        previous = *time;
+    }
+    EXPECT_EQ(watcher.shown.front().second, "TX  eingeschaltet");
+    EXPECT_EQ(watcher.shown.front().first, 0u) << "shown before the first five seconds of white";
 }
 
 TEST_F(TransmissionTest, test_transmission_ends_by_itself_after_2880_ticks) {

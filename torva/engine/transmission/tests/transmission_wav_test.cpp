@@ -108,4 +108,51 @@ TEST(TransmissionWav, demodulated_audio_holds_the_picture) {
     for (size_t i = audio.size() - 100; i < audio.size(); ++i) ASSERT_EQ(audio[i], 0) << i;
 }
 
+// Whole transmissions rendered into WAV files keep their bytes: the
+// speaker's sine and square wave at several rates, and the modem path. The
+// figures are FNV-1a hashes of the files as this renderer first wrote them.
+TEST(TransmissionWav, renderings_keep_their_bytes) {
+    struct Case {
+        unsigned rate;
+        Waveform waveform;
+        uint16_t modemPort;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {48000, Waveform::sine, 0, 10084875835065662035ull},
+        {11025, Waveform::sine, 0, 17553331924020899749ull},
+        {22050, Waveform::square, 0, 10147988392433106421ull},
+        {44100, Waveform::sine, kModemPort, 5479448697417618228ull},
+    };
+    const TemporaryFolder folder("torva-golden");
+    const std::filesystem::path& directory = folder.path();
+    const std::string picture = (directory / "detail.001").string();
+    // Smooth areas, edges and single-pixel detail, so that the tone stays,
+    // steps and changes at every Sample.
+    writeVersion33(picture, 160, 8, true, [](int line, int x) {
+        return static_cast<uint8_t>(x < 40 ? 63 : x < 80 ? (x * 3 + line * 7) % 64 : ((x * 37) ^ (line * 11)) % 64);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, modem port " << c.modemPort);
+        const std::string wav = (directory / "out.wav").string();
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open(wav, c.rate, sink);
+        ASSERT_TRUE(sink) << error.text;
+        SimulatedPc pc(sink.get(), nullptr, MachineOptions{c.rate, c.waveform, Pacing::foreground});
+        TextConsole console;
+        WindowStack windows(console);
+        TorvaSession session{pc, console, windows};
+        session.hardwareSettings.modemPort = c.modemPort;
+        ASSERT_EQ(openFaxFile(picture, session.pictureInfo, session.pictureFile), 0);
+        session.currentPictureFile = 0;
+        sendPicture(session);
+        pc.stop();
+        std::ifstream in(wav, std::ios::binary);
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte)
+            hash = (hash ^ static_cast<uint8_t>(*byte)) * 0x100000001b3ull;
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,142 @@
+// The receiver's goals on the bundled 800 x 600 test chart, sent by torva
+// at 120 lines per minute: mean error against the source clean and in
+// noise, slant at +-300 ppm of clock error, the first line and the
+// horizontal alignment; and the decoding speed of a ten-minute recording at
+// 11025 Hz. The figures are counters of the benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "audio_input.h"
+#include "live_receiver.h"
+#include "rx_test_support.h"
+
+namespace {
+
+struct Chart {
+    TemporaryFolder folder;
+    ReceivedPicture source;
+    Audio audio;  // torva's transmission at 48000 Hz
+    Audio slow;   // at 50000 Hz, to be declared 300 ppm off
+};
+
+const Chart& chart() {
+    static Chart* made = [] {
+        auto* c = new Chart;
+        std::filesystem::copy_file(TESTCHART, c->folder.file("testchart.gif"));
+        const std::string command = "cd '" + c->folder.path().string() + "' && '" KAVREL_EXECUTABLE
+                                    "' -6 testchart.gif >/dev/null";
+        if (std::system(command.c_str()) != 0) std::abort();
+        c->source = readFaxPicture(c->folder.file("testchart.001"));
+        TorvaRender render;
+        render.linesPerMinute = 120;
+        render.rate = 48000;
+        renderWithTorva(c->folder.file("testchart.001"), c->folder.file("sent.wav"), render);
+        c->audio = readAudio(c->folder.file("sent.wav"));
+        render.rate = 50000;
+        renderWithTorva(c->folder.file("testchart.001"), c->folder.file("slow.wav"), render);
+        c->slow = readAudio(c->folder.file("slow.wav"));
+        return c;
+    }();
+    return *made;
+}
+
+void report(benchmark::State& state, const Audio& audio) {
+    ReceiverOptions options;
+    options.model.pixels = 800;
+    Reception reception;
+    for (auto _ : state) reception = receiveAudio(audio, options);
+    const Comparison match = compare(reception.picture, chart().source);
+    state.counters["mean_error_of_255"] = match.meanError;
+    state.counters["shift_x_px"] = match.shiftX;
+    state.counters["shift_y_lines"] = match.shiftY;
+    state.counters["slant_px"] = match.slant;
+    state.counters["lines"] = reception.picture.lines;
+    state.counters["ppm"] = reception.report.clockPpm;
+    state.counters["x_real_time"] =
+        benchmark::Counter(double(audio.samples.size()) / audio.rate * double(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void ChartClean(benchmark::State& state) { report(state, chart().audio); }
+
+void ChartNoise(benchmark::State& state) {
+    Audio noisy = chart().audio;
+    addNoise(noisy, double(state.range(0)));
+    report(state, noisy);
+}
+
+void ChartClock(benchmark::State& state) {
+    Audio declared = chart().slow;
+    declared.rate = unsigned(50000 + state.range(0));  // 15 in 50000 is 300 ppm
+    report(state, declared);
+}
+
+// A ten-minute recording at 11025 Hz, read from its file and decoded.
+void TenMinutesAt11025(benchmark::State& state) {
+    static TemporaryFolder folder;
+    static const std::string wav = [] {
+        writeFaxPicture(testPattern(800, 1126), folder.file("long"));
+        TorvaRender render;
+        render.linesPerMinute = 120;
+        render.rate = 11025;
+        renderWithTorva(folder.file("long.001"), folder.file("long.wav"), render);
+        return folder.file("long.wav");
+    }();
+    double seconds = 0;
+    for (auto _ : state) {
+        AudioRecording recording;
+        std::string error;
+        readRecording(wav, 1, recording, error);
+        seconds = double(recording.samples.size()) / recording.rate;
+        ReceiverOptions options;
+        options.model.pixels = 800;
+        benchmark::DoNotOptimize(receiveRecording(recording.samples, recording.rate, options));
+    }
+    state.counters["recording_s"] = seconds;
+    state.counters["x_real_time"] =
+        benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Live reception: the chart's transmission (resampled to 11025 Hz by
+// rendering it there) fed in sound-card blocks of a tenth of a second. The
+// share of one core is the CPU time over the audio's duration.
+void LiveAt11025(benchmark::State& state) {
+    static TemporaryFolder folder;
+    static const Audio audio = [] {
+        TorvaRender render;
+        render.linesPerMinute = 120;
+        render.rate = 11025;
+        renderWithTorva(chart().folder.file("testchart.001"), folder.file("live.wav"), render);
+        return readAudio(folder.file("live.wav"));
+    }();
+    int pictures = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state) {
+        ReceiverOptions options;
+        options.model.pixels = 800;
+        LiveReceiver live(audio.rate, options, [&](const Reception&, double) { ++pictures; }, nullptr);
+        const size_t block = audio.rate / 10;
+        for (size_t at = 0; at < audio.samples.size(); at += block)
+            live.feed(std::span(audio.samples).subspan(at, std::min(block, audio.samples.size() - at)));
+        live.finish();
+    }
+    const double seconds = double(audio.samples.size()) / audio.rate;
+    state.counters["pictures"] = pictures;
+    state.counters["recording_s"] = seconds;
+    // CPU seconds per audio second, as a percentage of one core.
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
+    state.counters["core_percent"] = 100 * cpu / seconds;
+}
+
+}  // namespace
+
+BENCHMARK(ChartClean)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ChartNoise)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ChartClock)->Arg(15)->Arg(-15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TenMinutesAt11025)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(LiveAt11025)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();

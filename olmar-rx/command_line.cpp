@@ -1,0 +1,144 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+bool number(std::string_view text, double low, double high, double& value) {
+    const char* end = text.data() + text.size();
+    auto [at, problem] = std::from_chars(text.data(), end, value);
+    return problem == std::errc() && at == end && std::isfinite(value) && value >= low && value <= high;
+}
+
+struct Range {
+    double low, high;
+};
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: olmar-rx [options] INPUT [OUTPUT]\n"
+           "  INPUT                an audio file (WAV, FLAC, OGG, ...), or - for a WAV stream on standard input\n"
+           "  OUTPUT               base name of OUTPUT.001 and OUTPUT.png (default: INPUT without extension)\n"
+           "  --audio DEVICE       receive live from a sound device (default, or a part of its name)\n"
+           "  --mode MODE          auto (default), wefax576, wefax288 or torva\n"
+           "  --settings FILE      torva's TORVA.CFG for --mode torva\n"
+           "  --lpm N              lines per minute (30 to 480)\n"
+           "  --white HZ, --black HZ  carrier frequencies of white and black\n"
+           "  --apt-start HZ, --apt-stop HZ  APT tone rates (20 to 700)\n"
+           "  --pixels N           pixels per line of the picture (16 to 4000)\n"
+           "  --no-apt             the recording starts inside the transmission\n"
+           "  --channel N          the channel of the input to decode (default 1)\n"
+           "  --force              write over existing output files\n"
+           "  --view               show the picture in the terminal as it arrives (live)\n"
+           "  --help, --version\n";
+}
+
+int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "-" || argument.rfind("--", 0) != 0) {
+            positional.push_back(argument);
+            continue;
+        }
+        std::string name = argument, value;
+        bool hasValue = false;
+        if (const size_t equals = argument.find('='); equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            hasValue = true;
+        }
+        auto flag = [&](bool& target) {
+            if (hasValue) {
+                error = name + " takes no value";
+                return false;
+            }
+            target = true;
+            return true;
+        };
+        if (name == "--help") { if (!flag(line.help)) return -1; continue; }
+        if (name == "--version") { if (!flag(line.version)) return -1; continue; }
+        if (name == "--no-apt") { if (!flag(line.noApt)) return -1; continue; }
+        if (name == "--force") { if (!flag(line.force)) return -1; continue; }
+        if (name == "--view") { if (!flag(line.view)) return -1; continue; }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                error = name + " needs a value";
+                return -1;
+            }
+            value = argv[++i];
+        }
+        double n = 0;
+        auto numeric = [&](const Range& range, std::optional<double>& target) {
+            if (!number(value, range.low, range.high, n)) {
+                error = name + ": " + value + " is not a number from " + std::to_string(int(range.low)) + " to " +
+                        std::to_string(int(range.high));
+                return false;
+            }
+            target = n;
+            return true;
+        };
+        ModelOverrides& o = line.overrides;
+        if (name == "--mode") {
+            if (value == "auto") line.mode = ModeName::automatic;
+            else if (value == "wefax576") line.mode = ModeName::wefax576;
+            else if (value == "wefax288") line.mode = ModeName::wefax288;
+            else if (value == "torva") line.mode = ModeName::torva;
+            else {
+                error = "--mode: " + value + " is none of auto, wefax576, wefax288, torva";
+                return -1;
+            }
+        } else if (name == "--settings") {
+            line.settingsFile = value;
+        } else if (name == "--audio") {
+            line.audioDevice = value;
+        } else if (name == "--lpm") {
+            if (!numeric({30, 480}, o.linesPerMinute)) return -1;
+        } else if (name == "--white") {
+            if (!numeric({300, 5000}, o.white)) return -1;
+        } else if (name == "--black") {
+            if (!numeric({300, 5000}, o.black)) return -1;
+        } else if (name == "--apt-start") {
+            if (!numeric({20, 700}, o.aptStart)) return -1;
+        } else if (name == "--apt-stop") {
+            if (!numeric({20, 700}, o.aptStop)) return -1;
+        } else if (name == "--pixels" || name == "--channel") {
+            std::optional<double> whole;
+            if (!numeric(name == "--pixels" ? Range{16, 4000} : Range{1, 64}, whole)) return -1;
+            if (*whole != std::floor(*whole)) {
+                error = name + ": " + value + " is not a whole number";
+                return -1;
+            }
+            if (name == "--pixels") o.pixels = int(*whole);
+            else line.channel = int(*whole);
+        } else {
+            error = "unknown option " + name;
+            return -1;
+        }
+    }
+    if (line.help || line.version) return 0;
+    const size_t wanted = line.audioDevice.empty() ? 1 : 0;
+    if (positional.size() < wanted || positional.size() > wanted + 1) {
+        error = line.audioDevice.empty() ? "give one INPUT and at most one OUTPUT" : "with --audio give at most one OUTPUT";
+        return -1;
+    }
+    if (wanted == 1) line.input = positional[0];
+    if (positional.size() > wanted) line.output = positional[wanted];
+    const ModelOverrides& given = line.overrides;
+    if (given.white && given.black && *given.white - *given.black < 50) {
+        error = "--white must lie at least 50 Hz above --black";
+        return -1;
+    }
+    return 0;
+}
+
+std::string defaultOutputBase(const std::string& input) {
+    if (input == "-") return "received";
+    std::filesystem::path path(input);
+    return (path.parent_path() / path.stem()).string();
+}

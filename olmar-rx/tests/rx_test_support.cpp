@@ -1,0 +1,237 @@
+#include "rx_test_support.h"
+
+#include <sndfile.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+#include "fax_header.h"
+#include "line_codec.h"
+#include "line_record.h"
+#include "picture_output.h"
+
+TemporaryFolder::TemporaryFolder() {
+    char pattern[] = "/tmp/olmar-rx-test-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ReceivedPicture makePicture(int width, int lines, const LevelFunction& level) {
+    ReceivedPicture picture;
+    picture.width = width;
+    picture.lines = lines;
+    picture.levels.resize(size_t(width) * size_t(lines));
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < width; ++x) picture.levels[size_t(y) * size_t(width) + size_t(x)] = level(x, y);
+    return picture;
+}
+
+ReceivedPicture testPattern(int width, int lines) {
+    return makePicture(width, lines, [=](int x, int y) -> uint8_t {
+        if (y < lines / 4) return uint8_t(x * 64 / width);                    // ramp
+        if (y < lines / 2) return ((x / 8) % 2) ? 63 : 8;                       // bars
+        if (std::abs(x - y * width / lines) < 3) return 0;                      // diagonal
+        return uint8_t(((x / 20 + y / 10) % 4) * 20);                            // blocks
+    });
+}
+
+void writeFaxPicture(const ReceivedPicture& picture, const std::string& base) {
+    std::string error;
+    if (writePicture(picture, 0, outputNames(base), true, error) != 0) throw std::runtime_error(error);
+}
+
+ReceivedPicture readFaxPicture(const std::string& file) {
+    FaxFile fax;
+    FaxFileInfo info;
+    ReceivedPicture picture;
+    if (openFaxFile(file, info, fax) != 0) return picture;
+    picture.width = info.pixelsPerLine;
+    std::vector<uint8_t> line(info.pixelsPerLine), records(kMaxRecordLength);
+    while (decodeFaxLine(fax, info, line, records)) {
+        picture.levels.insert(picture.levels.end(), line.begin(), line.end());
+        ++picture.lines;
+    }
+    return picture;
+}
+
+void writeTorvaSettings(const std::string& file, const TorvaRender& render) {
+    std::vector<uint8_t> bytes;
+    auto put16 = [&](int v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    };
+    const uint32_t clock = 1193182;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(clock >> shift));
+    put16(0);
+    put16(0);
+    put16(render.aptStart);
+    put16(render.aptStop);
+    put16(render.linesPerMinute);
+    put16(render.white);
+    put16(render.swing);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+int renderWithTorva(const std::string& fax, const std::string& wav, const TorvaRender& render) {
+    // torva reads TORVA.CFG beside its executable: a copy of it in a folder
+    // of the test's own keeps the settings to this render.
+    TemporaryFolder home;
+    const std::string program = home.file("torva");
+    std::filesystem::copy_file(TORVA_EXECUTABLE, program);
+    writeTorvaSettings(home.file("TORVA.CFG"), render);
+    const std::string command = "'" + program + "' --send '" + fax + "' --audio '" + wav + "' --rate " +
+                                std::to_string(render.rate) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Audio readAudio(const std::string& file) {
+    SF_INFO info{};
+    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    Audio audio;
+    if (!in) return audio;
+    audio.rate = unsigned(info.samplerate);
+    std::vector<float> frames(size_t(info.frames) * size_t(info.channels));
+    sf_readf_float(in, frames.data(), info.frames);
+    sf_close(in);
+    for (size_t i = 0; i < frames.size(); i += size_t(info.channels)) audio.samples.push_back(frames[i]);
+    return audio;
+}
+
+void writeAudio(const std::string& file, const Audio& audio) {
+    SF_INFO info{};
+    info.samplerate = int(audio.rate);
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!out) throw std::runtime_error("cannot write " + file);
+    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_writef_float(out, audio.samples.data(), sf_count_t(audio.samples.size()));
+    sf_close(out);
+}
+
+Audio wefaxSignal(const WefaxTransmission& setup, const ReceivedPicture& picture) {
+    Audio audio;
+    audio.rate = setup.rate;
+    const double fs = setup.rate;
+    const double period = 60 / setup.linesPerMinute * (1 + setup.clockPpm * 1e-6);
+    double phase = 0;
+    auto tone = [&](double seconds, const std::function<double(double)>& brightness) {
+        const auto count = size_t(std::llround(seconds * fs));
+        for (size_t i = 0; i < count; ++i) {
+            const double b = brightness(double(i) / fs);
+            const double f = setup.black + b * (setup.white - setup.black) + setup.offset;
+            phase += 2 * std::numbers::pi * f / fs;
+            if (phase > 2 * std::numbers::pi) phase -= 2 * std::numbers::pi;
+            audio.samples.push_back(float(0.5 * std::sin(phase)));
+        }
+    };
+    const double startRate = setup.aptStart > 0 ? setup.aptStart : setup.ioc == 576 ? 300 : 675;
+    auto alternating = [](double rate) {
+        return [rate](double t) { return std::fmod(t * rate, 1.0) < 0.5 ? 0.0 : 1.0; };
+    };
+    tone(setup.leadIn, [](double) { return 1.0; });
+    tone(5, alternating(startRate));
+    // Phasing: 5 % white at the line start, black for the rest of the line.
+    tone(setup.phasingLines * period, [&](double t) { return std::fmod(t / period, 1.0) < 0.05 ? 1.0 : 0.0; });
+    const double lines = picture.lines;
+    tone(lines * period, [&](double t) {
+        const double u = t / period;
+        const auto y = std::min(int(u), picture.lines - 1);
+        const auto x = std::min(int((u - std::floor(u)) * picture.width), picture.width - 1);
+        return picture.levels[size_t(y) * size_t(picture.width) + size_t(x)] / 63.0;
+    });
+    if (setup.stopTone) {
+        tone(5, alternating(450));
+        tone(10, [](double) { return 0.0; });
+    }
+    return audio;
+}
+
+void addNoise(Audio& audio, double snrIn3kHz, unsigned seed) {
+    // Sine of amplitude 0.5 has power 0.125; white noise spreads over rate / 2.
+    const double noisePower3k = 0.125 / std::pow(10, snrIn3kHz / 10);
+    const double sigma = std::sqrt(noisePower3k * (audio.rate / 2.0) / 3000);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, sigma);
+    for (float& s : audio.samples) s = float(s + gauss(random));
+}
+
+void fade(Audio& audio, double from, double seconds) {
+    // The carrier drops away within 50 ms and comes back as fast; the noise stays.
+    for (size_t i = 0; i < audio.samples.size(); ++i) {
+        const double t = double(i) / audio.rate;
+        const double inside = std::min(t - from, from + seconds - t);
+        if (inside > 0) audio.samples[i] *= float(std::max(0.0, 1 - inside / 0.05) * 1.0);
+    }
+}
+
+namespace {
+
+double errorAt(const ReceivedPicture& received, const ReceivedPicture& source, int dx, int dy, int fromLine,
+               int toLine) {
+    double sum = 0;
+    size_t count = 0;
+    for (int y = fromLine; y < toLine; ++y) {
+        const int sy = y + dy;
+        if (sy < 0 || sy >= source.lines || y >= received.lines) continue;
+        for (int x = 8; x < received.width - 8; ++x) {
+            const int sx = x + dx;
+            if (sx < 0 || sx >= source.width) continue;
+            const int a = pngGrey(received.levels[size_t(y) * size_t(received.width) + size_t(x)]);
+            const int b = pngGrey(source.levels[size_t(sy) * size_t(source.width) + size_t(sx)]);
+            sum += std::abs(a - b);
+            ++count;
+        }
+    }
+    return count ? sum / double(count) : 1e9;
+}
+
+// The horizontal position (sub-pixel) at which a band of lines matches best.
+double bestShift(const ReceivedPicture& received, const ReceivedPicture& source, int dy, int from, int to) {
+    double errors[9];
+    for (int d = -4; d <= 4; ++d) errors[d + 4] = errorAt(received, source, d, dy, from, to);
+    int best = 0;
+    for (int d = 1; d < 9; ++d)
+        if (errors[d] < errors[best]) best = d;
+    if (best == 0 || best == 8) return best - 4;
+    const double a = errors[best - 1], b = errors[best], c = errors[best + 1];
+    const double curvature = a - 2 * b + c;
+    return best - 4 + (curvature > 0 ? 0.5 * (a - c) / curvature : 0);
+}
+
+}  // namespace
+
+Comparison compare(const ReceivedPicture& received, const ReceivedPicture& source) {
+    Comparison result;
+    double best = 1e9;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const double e = errorAt(received, source, dx, dy, 0, received.lines);
+            if (e < best) {
+                best = e;
+                result.shiftX = dx;
+                result.shiftY = dy;
+            }
+        }
+    result.meanError = errorAt(received, source, 0, 0, 0, std::max(received.lines, source.lines));
+    const int band = std::max(4, source.lines / 5);
+    result.slant = bestShift(received, source, result.shiftY, source.lines - band, source.lines) -
+                   bestShift(received, source, result.shiftY, 0, band);
+    return result;
+}
+
+Reception receiveAudio(const Audio& audio, const ReceiverOptions& options) {
+    return receiveRecording(audio.samples, audio.rate, options);
+}

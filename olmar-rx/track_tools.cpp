@@ -1,0 +1,83 @@
+#include "track_tools.h"
+
+#include <algorithm>
+#include <cmath>
+
+float percentileOf(std::span<const float> values, double p) {
+    if (values.empty()) return 0;
+    const size_t step = std::max<size_t>(1, values.size() / 4096);
+    std::vector<float> picked;
+    picked.reserve(values.size() / step + 1);
+    for (size_t i = 0; i < values.size(); i += step) picked.push_back(values[i]);
+    const size_t index = std::min(picked.size() - 1, size_t(p * double(picked.size() - 1) + 0.5));
+    std::nth_element(picked.begin(), picked.begin() + std::ptrdiff_t(index), picked.end());
+    return picked[index];
+}
+
+std::vector<float> movingAverage(std::span<const float> values, size_t width) {
+    std::vector<float> out(values.size());
+    if (values.empty()) return out;
+    width = std::max<size_t>(1, width);
+    const size_t half = width / 2;
+    double sum = 0;
+    size_t from = 0, to = 0;  // the window is values[from, to)
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t wantFrom = i >= half ? i - half : 0;
+        const size_t wantTo = std::min(values.size(), i + (width - half));
+        while (to < wantTo) sum += values[to++];
+        while (from < wantFrom) sum -= values[from++];
+        out[i] = float(sum / double(to - from));
+    }
+    return out;
+}
+
+float presenceLevel(const FrequencyTrack& track) {
+    return 0.5f * percentileOf(track.amplitude, 0.9);
+}
+
+TrackIntegral::TrackIntegral(const FrequencyTrack& track) : rate_(track.rate), firstTime_(track.firstTime) {
+    sums_.resize(track.frequency.size() + 1);
+    Sums sum{0, 0};
+    for (size_t i = 0; i < track.frequency.size(); ++i) {
+        sums_[i] = sum;
+        const double power = double(track.amplitude[i]) * track.amplitude[i] + 1e-20;
+        sum.weightedFrequency += power * track.frequency[i];
+        sum.weight += power;
+    }
+    sums_.back() = sum;
+}
+
+// Entry i holds over [i - 1/2, i + 1/2) in working samples; outside the
+// track the nearest entry goes on.
+TrackIntegral::Sums TrackIntegral::at(double time) const {
+    const double position = (time - firstTime_) * rate_ + 0.5;
+    const size_t entries = sums_.size() - 1;
+    if (entries == 0) return {0, 0};
+    auto entry = [&](size_t i) {
+        return Sums{sums_[i + 1].weightedFrequency - sums_[i].weightedFrequency, sums_[i + 1].weight - sums_[i].weight};
+    };
+    if (position <= 0) {
+        const Sums first = entry(0);
+        return {position * first.weightedFrequency, position * first.weight};
+    }
+    if (position >= double(entries)) {
+        const Sums last = entry(entries - 1);
+        const double beyond = position - double(entries);
+        return {sums_.back().weightedFrequency + beyond * last.weightedFrequency, sums_.back().weight + beyond * last.weight};
+    }
+    const auto index = size_t(position);
+    const double part = position - double(index);
+    const Sums inside = entry(index);
+    return {sums_[index].weightedFrequency + part * inside.weightedFrequency, sums_[index].weight + part * inside.weight};
+}
+
+double TrackIntegral::mean(double from, double to) const {
+    if (to - from < 1e-7) {
+        const double centre = (from + to) / 2;
+        from = centre - 0.5e-7;
+        to = centre + 0.5e-7;
+    }
+    const Sums a = at(from), b = at(to);
+    const double weight = b.weight - a.weight;
+    return weight > 0 ? (b.weightedFrequency - a.weightedFrequency) / weight : 0;
+}

@@ -1,0 +1,42 @@
+// Small measurements on a frequency track shared by the detectors: the
+// signal level that counts as present, percentiles, a moving average, and
+// the track as a continuous function of time (its running integral), which
+// gives the mean frequency over any interval at sub-sample precision.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "fm_demodulator.h"
+
+// The p-th fraction (0..1) of values, taken from at most a few thousand
+// evenly spread entries: a level, not an exact order statistic.
+float percentileOf(std::span<const float> values, double p);
+
+// Average over `width` entries centred on each entry (edges use what exists).
+std::vector<float> movingAverage(std::span<const float> values, size_t width);
+
+// The amplitude above which the carrier counts as present: half the level
+// that the strongest tenth of the recording reaches.
+float presenceLevel(const FrequencyTrack& track);
+
+// The running integral of the frequency track; mean(t1, t2) is the mean
+// frequency between two times in seconds of input, each entry weighted by
+// its power: where noise has nearly cancelled the carrier the phase step
+// is mostly noise (a click), and it counts for little.
+class TrackIntegral {
+public:
+    explicit TrackIntegral(const FrequencyTrack& track);
+    double mean(double from, double to) const;
+    double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
+
+private:
+    struct Sums {
+        double weightedFrequency, weight;
+    };
+    Sums at(double time) const;  // integrals from the track start to time
+    std::vector<Sums> sums_;
+    double rate_;
+    double firstTime_;
+};
