@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "command_loop.h"
+#include "failure_box.h"
 #include "settings.h"
 #include "settings_location.h"
 #include "terminal_backend.h"
@@ -13,6 +14,7 @@
 #include "text_windows.h"
 #include "headless_modes.h"
 #include "platform_options.h"
+#include "platform_status.h"
 #include "shutdown.h"
 #include "torva_session.h"
 
@@ -21,39 +23,39 @@ namespace {
 int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
                    const std::string& startDirectory) {
     TextConsole console;
-    TerminalBackend terminal(console);
+    TerminalBackend terminal(console, addCleanup);
     console.setKeySource(&terminal);
     Platform platform;
-    std::string error;
     // The platform comes first, so that a missing sound device or PTT port
     // is reported on a terminal that is still in its normal state.
-    if (buildPlatform(options, &terminal, platform, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n", error.c_str());
+    if (const PlatformStatus built = buildPlatform(options, &terminal, platform); !built.ok()) {
+        reportPlatformFailure(built);
         return 1;
     }
-    if (const int result = terminal.start(); result != TerminalBackend::started) {
-        std::fprintf(stderr, "torva: %s\n", TerminalBackend::startFailureText(result));
+    if (const PlatformStatus started = terminal.start(); !started.ok()) {
+        reportPlatformFailure(started);
         platform.audio->abandon();  // nothing was sent: an existing WAV stays as it was
         return 1;
     }
 
     WindowStack windows(console);
+    // While the screen is up, the platform's failures appear in a box on it.
+    setPlatformReporter([&windows](const PlatformStatus& failure) { showFailureBox(windows, failure.text); });
     TorvaSession session(*platform.pc, console, windows);
     session.settingsFile = findSettingsFile(options.settingsFile, programDirectory);
     session.sampleRate = options.rate;
     startTorva(session);
     runCommandLoop(session);
+    setPlatformReporter({});
     leaveTorva(session, startDirectory);
     terminal.stop();
     // With the audio on standard output the farewell must not land in the sound.
     std::fputs(kGoodbyeLine, options.audio == "-" ? stderr : stdout);
-    // The audio is completed now (a WAV gets its name), and a failure of it
-    // is the program's result.
+    // The audio is completed now (a WAV gets its name); a failure of it has
+    // been told (on standard error, the screen being gone) and is the
+    // program's result.
     platform.pc->stop();
-    if (const std::string failure = platform.audio->error(); !failure.empty()) {
-        std::fprintf(stderr, "torva: %s\n", failure.c_str());
-        return 1;
-    }
+    if (!platform.audio->status().ok()) return 1;
     std::fflush(nullptr);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "audio_sink.h"
+#include "platform_status.h"
 #include "ppdev_port.h"
 #include "ptt_serial.h"
 #include "simulated_pc.h"
@@ -76,6 +77,6 @@ struct Platform {
 
 // Opens the --ptt and --modem devices and the audio target (file or device),
 // and builds the SimulatedPc (keys may be null and set later through
-// SimulatedPc::setKeySource). Returns 0, or -1 with a clear message in
-// `error` that names the alternatives; nothing is left open on failure.
-int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform, std::string& error);
+// SimulatedPc::setKeySource). A failure's text names the alternatives;
+// nothing is left open on failure.
+PlatformStatus buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform);

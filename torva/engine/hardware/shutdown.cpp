@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr size_t maxCleanups = 16;
+constexpr size_t kMaxCleanups = 16;
 
-std::array<std::atomic<CleanupAction>, maxCleanups> actions{};
+std::array<std::atomic<CleanupAction>, kMaxCleanups> actions{};
 std::atomic<size_t> actionCount{0};
 std::atomic<bool> catching{false};
 std::atomic<bool> interrupted{false};
@@ -26,7 +26,7 @@ std::atomic<bool> interrupted{false};
 // player reading the WAV stream going away makes the write fail, and the
 // transmission ends as a key would end it, with the transmitter released
 // and an exit status that says so.
-constexpr std::array fatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void onSignal(int signal) {
@@ -64,8 +64,8 @@ void installShutdownHandlers() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     // The cleanup must not be interrupted by a second signal half way.
-    for (int signal : fatalSignals) sigaddset(&action.sa_mask, signal);
-    for (int signal : fatalSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kFatalSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -76,7 +76,7 @@ void installShutdownHandlers() {
 
 void addCleanup(CleanupAction action) {
     size_t slot = actionCount.load();
-    if (slot >= maxCleanups) {
+    if (slot >= kMaxCleanups) {
         static const char message[] = "torva: too many cleanup actions\n";
         ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
         (void)ignored;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Header = std::array<uint8_t, WavFileSink::headerSize>;
+using Header = std::array<uint8_t, WavFileSink::kHeaderSize>;
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -34,9 +34,9 @@ void put32(uint8_t* p, uint32_t v) {
 // hold, or that are not known, are written as 0xFFFFFFFF.
 Header makeHeader(unsigned sampleRate, uint64_t dataBytes, bool known) {
     Header h{};
-    const bool fits = known && dataBytes <= WavFileSink::unknownSize - 36;
-    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::unknownSize;
-    const uint32_t riff = fits ? data + 36 : WavFileSink::unknownSize;
+    const bool fits = known && dataBytes <= WavFileSink::kUnknownSize - 36;
+    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::kUnknownSize;
+    const uint32_t riff = fits ? data + 36 : WavFileSink::kUnknownSize;
     std::memcpy(h.data(), "RIFF", 4);
     put32(&h[4], riff);
     std::memcpy(&h[8], "WAVEfmt ", 8);
@@ -69,7 +69,7 @@ std::atomic<const char*> activeName{nullptr};
 bool patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
     Header h = makeHeader(rate, bytes, true);
     const bool patched = ::pwrite(fd, h.data(), h.size(), offset) == static_cast<ssize_t>(h.size());
-    const bool cut = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes)) == 0;
+    const bool cut = ::ftruncate(fd, offset + WavFileSink::kHeaderSize + static_cast<int64_t>(bytes)) == 0;
     return patched && cut;
 }
 
@@ -107,15 +107,16 @@ bool isStream(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
+PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink) {
+    sink.reset();
     const bool toStdout = path == "-";
     std::string temporaryPath;
     int fd = toStdout           ? STDOUT_FILENO
              : isStream(path) ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
                               : createTemporary(path, temporaryPath);
     if (fd < 0) {
-        error = "cannot create the audio file " + path + ": " + std::strerror(errno);
-        return nullptr;
+        const int error = errno;
+        return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
     }
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -125,13 +126,12 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
 
     Header h = makeHeader(sampleRate, 0, false);
     if (!writeAll(fd, h)) {
-        error = "cannot write the audio file " + name + ": " + std::strerror(errno);
+        const int error = errno;
         if (!toStdout) ::close(fd);
         if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
-        return nullptr;
+        return platformFailure(error, "cannot write the audio file " + name + ": " + std::strerror(error));
     }
-    auto sink = std::unique_ptr<WavFileSink>(
-        new WavFileSink(fd, !toStdout, std::move(temporaryPath), name, sampleRate, seekable, offset));
+    sink.reset(new WavFileSink(fd, !toStdout, std::move(temporaryPath), name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
@@ -142,7 +142,7 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
         activeName = sink->temporaryPath_.empty() ? nullptr : sink->name_.c_str();
         activeFd = fd;
     }
-    return sink;
+    return {};
 }
 
 WavFileSink::WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
@@ -157,20 +157,23 @@ WavFileSink::WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::st
 
 WavFileSink::~WavFileSink() { finish(); }
 
-int WavFileSink::write(std::span<const int16_t> samples) {
-    if (finished_ || !error_.empty()) return -1;
+PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
+    if (!status_.ok()) return status_;
+    if (finished_) return platformFailure(EBADF, "the audio file " + name_ + " is already complete");
     bytes_.resize(samples.size() * 2);
     if constexpr (std::endian::native == std::endian::little)
         std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
     else
         for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
     if (!writeAll(fd_, bytes_)) {
-        error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
-        return -1;
+        const int error = errno;
+        status_ = platformFailure(error, "cannot write the audio to " + name_ + ": " + std::strerror(error));
+        reportPlatformFailure(status_);
+        return status_;
     }
     if (activeFd.load() == fd_) activeBytes.fetch_add(bytes_.size());
     written_ += bytes_.size();
-    return 0;
+    return {};
 }
 
 void WavFileSink::detachFromCleanup() {
@@ -184,16 +187,21 @@ void WavFileSink::finish() {
     if (finished_) return;
     finished_ = true;
     detachFromCleanup();
-    if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_) && error_.empty())
-        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_)) fail("cannot complete the audio file");
     if (!ownsFd_) return;  // standard output stays open
-    if (::close(fd_) != 0 && error_.empty())
-        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (::close(fd_) != 0) fail("cannot complete the audio file");
     if (temporaryPath_.empty()) return;  // a stream has no name to give
-    if (error_.empty() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0)
-        error_ = "cannot name the audio file " + name_ + ": " + std::strerror(errno);
+    if (status_.ok() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0) fail("cannot name the audio file");
     // A file that could not be written in full is no transmission: it goes.
-    if (!error_.empty()) ::unlink(temporaryPath_.c_str());
+    if (!status_.ok()) ::unlink(temporaryPath_.c_str());
+}
+
+// The first failure of completing the file is the one told.
+void WavFileSink::fail(const char* what) {
+    if (!status_.ok()) return;
+    const int error = errno;
+    status_ = platformFailure(error, std::string(what) + " " + name_ + ": " + std::strerror(error));
+    reportPlatformFailure(status_);
 }
 
 void WavFileSink::abandon() {

@@ -150,11 +150,11 @@ long nominalSeconds(int lineCount, int linesPerMinute) {
 }
 
 // What the transmission came to, as the exit status: a failed audio output
-// first, as it is what cut the transmission short.
+// first, as it is what cut the transmission short (the sink has told why).
 int reportResult(TransmissionResult result, const TorvaSession& session, const AudioSink* audio) {
-    if (audio && !audio->error().empty()) {
-        std::fprintf(stderr, "torva: %s; the transmission was ended and the transmitter released\n",
-                     audio->error().c_str());
+    if (audio && !audio->status().ok()) {
+        std::fprintf(stderr, "torva: the audio output failed: the transmission was ended and the transmitter "
+                             "released\n");
         return 1;
     }
     switch (result) {
@@ -267,18 +267,15 @@ int runHeadless(const PlatformOptions& options, const std::string& programDirect
 
     KeySource& keys = headlessKeySource();
     Platform platform;
-    if (buildPlatform(options, &keys, platform, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n", error.c_str());
+    if (const PlatformStatus built = buildPlatform(options, &keys, platform); !built.ok()) {
+        reportPlatformFailure(built);
         return 1;
     }
     // On the air the key line of the settings must work before anything is
     // sent: a transmission whose transmitter was never keyed is no success.
     if (platform.ptt && hardware.pttPort != 0) {
-        platform.ptt->setReporter([](const std::string&) {});  // told here instead
-        const int opened = platform.ptt->open(hardware.pttPort);
-        platform.ptt->setReporter({});
-        if (opened != 0) {
-            std::fprintf(stderr, "torva: %s\n", platform.ptt->takeError().c_str());
+        if (const PlatformStatus opened = platform.ptt->open(hardware.pttPort); !opened.ok()) {
+            reportPlatformFailure(opened);
             platform.audio->abandon();
             return 1;
         }
@@ -315,7 +312,7 @@ int finishRun(TransmissionResult result, const TorvaSession& session, SimulatedP
     pc.stop();
     const int status = reportResult(result, session, audio);
     const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey;
-    if (audio && (!transmitted || pc.audioFailed() || !audio->error().empty())) audio->abandon();
+    if (audio && (!transmitted || pc.audioFailed() || !audio->status().ok())) audio->abandon();
     return status;
 }
 

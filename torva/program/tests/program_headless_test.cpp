@@ -158,8 +158,8 @@ TEST_F(HeadlessTest, refused_runs_leave_an_existing_wav_as_it_was) {
 
 TEST_F(HeadlessTest, a_reader_that_goes_away_ends_the_transmission_with_status_1) {
     EXPECT_EQ(torva("--send chart.001 --audio -", " | head -c 1000 >/dev/null"), 1) << log;
-    EXPECT_NE(log.find("cannot write the audio to standard output: Broken pipe; the transmission was ended "
-                       "and the transmitter released\n"),
+    EXPECT_NE(log.find("torva: cannot write the audio to standard output: Broken pipe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: the audio output failed: the transmission was ended and the transmitter released\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
@@ -180,7 +180,8 @@ TEST_F(HeadlessTest, a_full_disk_gives_status_1_and_leaves_the_earlier_wav) {
     const std::string kept = readText(small / "out.wav");
     ::umount(small.c_str());
     EXPECT_EQ(status, 1) << log;
-    EXPECT_NE(log.find("No space left on device; the transmission was ended and the transmitter released"),
+    EXPECT_NE(log.find("No space left on device\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("the audio output failed: the transmission was ended and the transmitter released"),
               std::string::npos)
         << log;
     EXPECT_EQ(kept, earlier);

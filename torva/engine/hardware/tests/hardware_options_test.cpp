@@ -14,7 +14,7 @@ int parse(std::initializer_list<const char*> args, PlatformOptions& options, std
     return parsePlatformOptions(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
-TEST(PlatformOptions, DefaultsWithoutArguments) {
+TEST(PlatformOptions, defaults_without_arguments) {
     PlatformOptions options;
     std::string error;
     ASSERT_EQ(parse({}, options, error), 0);
@@ -25,7 +25,7 @@ TEST(PlatformOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(options.sendFile, "");
 }
 
-TEST(PlatformOptions, EveryOptionInBothForms) {
+TEST(PlatformOptions, every_option_in_both_forms) {
     PlatformOptions options;
     std::string error;
     ASSERT_EQ(parse({"--audio", "out.wav", "--rate=44100", "--waveform", "square", "--ptt=/dev/ttyUSB0", "--modem",
@@ -47,7 +47,7 @@ TEST(PlatformOptions, EveryOptionInBothForms) {
     EXPECT_EQ(test.audio, "-");
 }
 
-TEST(PlatformOptions, BadArgumentsAreNamed) {
+TEST(PlatformOptions, bad_arguments_are_named) {
     struct Case {
         std::initializer_list<const char*> args;
         const char* inError;
@@ -73,7 +73,7 @@ TEST(PlatformOptions, BadArgumentsAreNamed) {
     }
 }
 
-TEST(PlatformOptions, UsageNamesEveryOption) {
+TEST(PlatformOptions, usage_names_every_option) {
     const std::string usage = platformUsage();
     for (const char* option : {"--audio", "--rate", "--waveform", "--ptt", "--modem", "--realtime", "--send",
                                "--test-signal", "--help", "--version", "--settings", "--mode", "--lpm", "--white",
@@ -81,14 +81,14 @@ TEST(PlatformOptions, UsageNamesEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
-TEST(BuildPlatform, AudioFileRendersWithoutAThread) {
+TEST(BuildPlatform, audio_file_renders_without_a_thread) {
     const auto path = std::filesystem::temp_directory_path() / ("olmar_platform_" + std::to_string(getpid()) + ".WAV");
     PlatformOptions options;
     options.audio = path.string();
-    std::string error;
     {
         Platform platform;
-        ASSERT_EQ(buildPlatform(options, nullptr, platform, error), 0) << error;
+        const PlatformStatus built = buildPlatform(options, nullptr, platform);
+        ASSERT_TRUE(built.ok()) << built.text;
         ASSERT_TRUE(platform.pc && platform.audio);
         EXPECT_FALSE(platform.ptt) << "a file rendered as fast as possible keys no transmitter";
         EXPECT_FALSE(platform.modem);
@@ -101,7 +101,7 @@ TEST(BuildPlatform, AudioFileRendersWithoutAThread) {
 }
 
 // The transmitter is keyed only when the signal goes out in real time.
-TEST(BuildPlatform, TheTransmitterIsKeyedOnlyOnTheAir) {
+TEST(BuildPlatform, the_transmitter_is_keyed_only_on_the_air) {
     struct Case {
         const char* audio;
         bool realtime;
@@ -125,10 +125,10 @@ TEST(BuildPlatform, TheTransmitterIsKeyedOnlyOnTheAir) {
     PlatformOptions realtime;
     realtime.audio = path.string();
     realtime.realtime = true;
-    std::string error;
     {
         Platform platform;
-        ASSERT_EQ(buildPlatform(realtime, nullptr, platform, error), 0) << error;
+        const PlatformStatus built = buildPlatform(realtime, nullptr, platform);
+        ASSERT_TRUE(built.ok()) << built.text;
         EXPECT_TRUE(platform.ptt);
     }
     std::filesystem::remove(path);
@@ -136,11 +136,12 @@ TEST(BuildPlatform, TheTransmitterIsKeyedOnlyOnTheAir) {
     named.audio = path.string();
     named.pttDevice = "/nonexistent/ttyUSB8";
     Platform refused;
-    EXPECT_EQ(buildPlatform(named, nullptr, refused, error), -1);
-    EXPECT_NE(error.find("/nonexistent/ttyUSB8"), std::string::npos) << error;
+    const PlatformStatus failed = buildPlatform(named, nullptr, refused);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.text.find("/nonexistent/ttyUSB8"), std::string::npos) << failed.text;
 }
 
-TEST(PlatformOptions, TransmitParametersForOneRunWithTheirRanges) {
+TEST(PlatformOptions, transmit_parameters_for_one_run_with_their_ranges) {
     PlatformOptions options;
     std::string error;
     ASSERT_EQ(parse({"--send", "a.001", "--mode", "wefax288", "--lpm=60", "--white", "2400", "--black", "1600",
@@ -181,7 +182,7 @@ TEST(PlatformOptions, TransmitParametersForOneRunWithTheirRanges) {
     }
 }
 
-TEST(BuildPlatform, DeviceFailuresNameTheAlternatives) {
+TEST(BuildPlatform, device_failures_name_the_alternatives) {
     struct Case {
         PlatformOptions options;
         const char* inError;
@@ -201,9 +202,9 @@ TEST(BuildPlatform, DeviceFailuresNameTheAlternatives) {
     };
     for (const Case& c : cases) {
         Platform platform;
-        std::string error;
-        EXPECT_EQ(buildPlatform(c.options, nullptr, platform, error), -1);
-        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        const PlatformStatus built = buildPlatform(c.options, nullptr, platform);
+        EXPECT_FALSE(built.ok());
+        EXPECT_NE(built.text.find(c.inError), std::string::npos) << built.text;
         EXPECT_FALSE(platform.pc);
     }
     EXPECT_FALSE(std::filesystem::exists("unused.wav"));  // no file is left behind by a failed start

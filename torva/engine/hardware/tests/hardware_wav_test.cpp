@@ -13,14 +13,11 @@
 #include <iterator>
 
 #include "shutdown.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "wav_file_sink.h"
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
@@ -46,21 +43,19 @@ uint32_t checkHeader(const std::vector<uint8_t>& b, unsigned rate) {
 
 class WavFile : public ::testing::Test {
 protected:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("olmar_wav_" + std::to_string(getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
-    void TearDown() override { std::filesystem::remove(path_); }
+    TemporaryFolder folder_{"wav"};
+    std::filesystem::path path_ = folder_.file("out.wav");
 };
 
-TEST_F(WavFile, HeaderAndLittleEndianSamples) {
-    std::string error;
-    auto sink = WavFileSink::open(path_, 44100, error);
-    ASSERT_TRUE(sink) << error;
+TEST_F(WavFile, header_and_little_endian_samples) {
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open(path_, 44100, sink);
+    ASSERT_TRUE(sink) << error.text;
     const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234};
-    ASSERT_EQ(sink->write(samples), 0);
-    ASSERT_EQ(sink->write(samples), 0);
+    ASSERT_TRUE(sink->write(samples).ok());
+    ASSERT_TRUE(sink->write(samples).ok());
     sink->finish();
-    EXPECT_EQ(sink->error(), "");
+    EXPECT_EQ(sink->status().text, "");
 
     auto b = readBytes(path_);
     ASSERT_EQ(b.size(), 44u + 24u);
@@ -69,22 +64,22 @@ TEST_F(WavFile, HeaderAndLittleEndianSamples) {
     for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(static_cast<int16_t>(get16(b, 44 + 2 * i)), samples[i]);
 }
 
-TEST_F(WavFile, UnwritablePathIsReported) {
-    std::string error;
-    auto sink = WavFileSink::open("/nonexistent-dir/x.wav", 48000, error);
+TEST_F(WavFile, unwritable_path_is_reported) {
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open("/nonexistent-dir/x.wav", 48000, sink);
     EXPECT_FALSE(sink);
-    EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos) << error;
+    EXPECT_NE(error.text.find("/nonexistent-dir/x.wav"), std::string::npos) << error.text;
 }
 
-TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
+TEST_F(WavFile, header_is_complete_when_sigterm_ends_the_program) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         installShutdownHandlers();
-        std::string error;
-        auto sink = WavFileSink::open(path_, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        WavFileSink::open(path_, 48000, sink);
         if (!sink) _exit(2);
         std::vector<int16_t> block(4801, 1000);  // odd, so that blocks do not line up with anything
         for (int i = 0;; ++i) {
@@ -124,13 +119,13 @@ void withStdout(int fd, Body body) {
     close(saved);
 }
 
-TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
+TEST_F(WavFile, stream_on_a_pipe_says_sizes_unknown) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     withStdout(p[1], [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 48000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 48000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });
@@ -141,17 +136,17 @@ TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
     close(p[0]);
     b.resize(got);
     ASSERT_EQ(b.size(), 244u);
-    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::unknownSize);
-    EXPECT_EQ(get32(b, 4), WavFileSink::unknownSize);
+    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::kUnknownSize);
+    EXPECT_EQ(get32(b, 4), WavFileSink::kUnknownSize);
 }
 
-TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
+TEST_F(WavFile, stream_redirected_to_a_file_gets_true_sizes) {
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     withStdout(fd, [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 8000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 8000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });
@@ -163,7 +158,7 @@ TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
 
 // A refused or failed run must not touch an earlier file of the same name;
 // a complete one replaces it only when it is whole.
-TEST_F(WavFile, AFileGetsItsNameOnlyWhenComplete) {
+TEST_F(WavFile, a_file_gets_its_name_only_when_complete) {
     { std::ofstream(path_, std::ios::binary) << "earlier"; }
     const auto folder = path_.parent_path();
     const auto temporaries = [&] {
@@ -172,16 +167,17 @@ TEST_F(WavFile, AFileGetsItsNameOnlyWhenComplete) {
             n += entry.path().filename().string().rfind("." + path_.filename().string() + ".", 0) == 0;
         return n;
     };
-    std::string error;
-    auto abandoned = WavFileSink::open(path_, 8000, error);
-    ASSERT_TRUE(abandoned) << error;
+    std::unique_ptr<WavFileSink> abandoned;
+    const PlatformStatus opened = WavFileSink::open(path_, 8000, abandoned);
+    ASSERT_TRUE(abandoned) << opened.text;
     abandoned->write(std::vector<int16_t>(100, 5));
     EXPECT_EQ(temporaries(), 1u);
     abandoned->abandon();
     EXPECT_EQ(readBytes(path_), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(temporaries(), 0u);
 
-    auto finished = WavFileSink::open(path_, 8000, error);
+    std::unique_ptr<WavFileSink> finished;
+    ASSERT_TRUE(WavFileSink::open(path_, 8000, finished).ok());
     finished->write(std::vector<int16_t>(100, 5));
     EXPECT_EQ(readBytes(path_).size(), 7u) << "not before it is complete";
     finished->finish();
@@ -189,14 +185,14 @@ TEST_F(WavFile, AFileGetsItsNameOnlyWhenComplete) {
     EXPECT_EQ(temporaries(), 0u);
 }
 
-TEST_F(WavFile, ANamedPipeIsWrittenAsAStream) {
+TEST_F(WavFile, a_named_pipe_is_written_as_a_stream) {
     ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
     int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    std::string error;
-    auto sink = WavFileSink::open(path_, 8000, error);
-    ASSERT_TRUE(sink) << error;
-    ASSERT_EQ(sink->write(std::vector<int16_t>(10, 5)), 0);
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus opened = WavFileSink::open(path_, 8000, sink);
+    ASSERT_TRUE(sink) << opened.text;
+    ASSERT_TRUE(sink->write(std::vector<int16_t>(10, 5)).ok());
     sink->finish();
     std::vector<uint8_t> b(44 + 20 + 1);
     EXPECT_EQ(read(reader, b.data(), b.size()), 64);

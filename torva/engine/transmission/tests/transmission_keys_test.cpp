@@ -6,6 +6,7 @@
 #include "transmission.h"
 #include "transmission_fixture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <span>
 
@@ -43,8 +44,8 @@ protected:
     }
 };
 
-TEST_F(KeyTest, KeyInTheFirstFiveSecondsSendsNothingButTheCarriers) {
-    const std::vector<OutputWrite> data = sendWithKeyAt(SimulatedPc::inputClock);  // 1 s in
+TEST_F(KeyTest, key_in_the_first_five_seconds_sends_nothing_but_the_carriers) {
+    const std::vector<OutputWrite> data = sendWithKeyAt(SimulatedPc::kInputClock);  // 1 s in
     // White, white again for the skipped preparation, black twice: no tone, no line.
     std::vector<uint8_t> values;
     for (const OutputWrite& write : data) values.push_back(static_cast<uint8_t>(write.value));
@@ -53,7 +54,7 @@ TEST_F(KeyTest, KeyInTheFirstFiveSecondsSendsNothingButTheCarriers) {
     EXPECT_EQ(releaseTime(), PictureTimeline::ticksOf(5000) * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyDuringTheAptStartToneEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_apt_start_tone_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStartFirstTick + 500 * expected.aptStartCount + 7;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -66,7 +67,7 @@ TEST_F(KeyTest, KeyDuringTheAptStartToneEndsItAtTheNextTick) {
     EXPECT_EQ(releaseTime(), lastTick);
 }
 
-TEST_F(KeyTest, KeyDuringPreparationEndsTheWaitAtTheNextSystemTick) {
+TEST_F(KeyTest, key_during_preparation_ends_the_wait_at_the_next_system_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.preparationStart + expected.aptStartCount + 100 * kStandardPeriod + 5;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -74,7 +75,7 @@ TEST_F(KeyTest, KeyDuringPreparationEndsTheWaitAtTheNextSystemTick) {
     EXPECT_EQ(releaseTime(), expected.preparationStart + expected.aptStartCount + 101 * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyAsThePreparationEndsLeavesOutThePhasing) {
+TEST_F(KeyTest, key_as_the_preparation_ends_leaves_out_the_phasing) {
     const PictureTimeline expected = timeline();
     const std::vector<OutputWrite> data = sendWithKeyAt(expected.preparationEnd);
     ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + 2);
@@ -90,10 +91,12 @@ struct RingKeyCase {
     int keyLine;        // the ring line (phasing lines first) playing when the key comes
     int linesPlayed;    // lines the handler plays in all
 };
+// The case's name in test names and messages.
+void PrintTo(const RingKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class RingKeyCases : public KeyTest, public ::testing::WithParamInterface<RingKeyCase> {};
 
-TEST_P(RingKeyCases, PlaysOutTheRingThenReleasesWithoutAptStop) {
+TEST_P(RingKeyCases, plays_out_the_ring_then_releases_without_apt_stop) {
     const RingKeyCase c = GetParam();
     const PictureTimeline expected = timeline();
     const size_t firstSample = 1 + expected.aptStartTicks + 1;
@@ -121,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingKeyCase{"picture", 25 + 4, 25 + 4 + 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeyTest, KeyDuringPhasingOfVersion25HandsOverTheFirstPictureLine) {
+TEST_F(KeyTest, key_during_phasing_of_version_25_hands_over_the_first_picture_line) {
     std::vector<std::vector<uint8_t>> records(kLines, {0x80 + kWidth / 2, 0x99});
     writeVersion25(path("v25.fax"), kWidth, records);
     choosePicture(path("v25.fax"));
@@ -135,7 +138,7 @@ TEST_F(KeyTest, KeyDuringPhasingOfVersion25HandsOverTheFirstPictureLine) {
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(data[firstSample + 11 * kWidth + x].value, 36) << x;
 }
 
-TEST_F(KeyTest, KeyDuringTheBlackCarrierEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_black_carrier_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const std::vector<OutputWrite> data = sendWithKeyAt(expected.blackStart + 3 * kStandardPeriod);
     ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + expected.sampleTimes.size() + 2);
@@ -143,7 +146,7 @@ TEST_F(KeyTest, KeyDuringTheBlackCarrierEndsItAtTheNextTick) {
     EXPECT_LE(releaseTime(), expected.blackStart + 4 * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyDuringTheAptStopToneEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_apt_stop_tone_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStopFirstTick + 10 * expected.aptStopCount + 1;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -152,7 +155,7 @@ TEST_F(KeyTest, KeyDuringTheAptStopToneEndsItAtTheNextTick) {
     EXPECT_EQ(releaseTime(), expected.aptStopFirstTick + 11 * expected.aptStopCount);
 }
 
-TEST_F(KeyTest, KeyEndsTheTestTransmission) {
+TEST_F(KeyTest, key_ends_the_test_transmission) {
     keys.press('x', 10 * kStandardPeriod);
     testTransmission(session);
     const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
@@ -185,7 +188,7 @@ private:
 // Each signal in a process of its own: the interrupt, once recorded, stays.
 class HeadlessInterrupt : public KeyTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(HeadlessInterrupt, EndsTheTransmissionWithTheTransmitterReleasedAndTellsWhatWasNotSent) {
+TEST_P(HeadlessInterrupt, ends_the_transmission_with_the_transmitter_released_and_tells_what_was_not_sent) {
     installShutdownHandlers();
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;
@@ -216,20 +219,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, HeadlessInterrupt, ::testing::Values(SIGINT, S
 class FailingSink final : public AudioSink {
 public:
     explicit FailingSink(size_t room) : room_(room) {}
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         failed_ = failed_ || samples.size() > room_;
-        if (failed_) return -1;
+        if (failed_) return status();
         room_ -= samples.size();
-        return 0;
+        return {};
     }
-    std::string error() const override {
-        return failed_ ? "cannot write the audio to out.wav: No space left on device" : "";
+    PlatformStatus status() const override {
+        if (!failed_) return {};
+        return platformFailure(ENOSPC, "cannot write the audio to out.wav: No space left on device");
     }
     size_t room_;
     bool failed_ = false;
 };
 
-TEST_F(TransmissionTest, AnAudioOutputThatFailsEndsTheTransmissionReleasesTheKeyAndFails) {
+TEST_F(TransmissionTest, an_audio_output_that_fails_ends_the_transmission_releases_the_key_and_fails) {
     writeVersion33(path("chart.001"), 40, 30, false, [](int line, int) { return uint8_t(line % 16); });
     FailingSink sink(48000);  // about one second of audio fits
     SimulatedPc machine(&sink, &headlessKeySource());
@@ -249,7 +253,7 @@ TEST_F(TransmissionTest, AnAudioOutputThatFailsEndsTheTransmissionReleasesTheKey
     EXPECT_EQ(key.back().value, 0) << "released";
     // Keyed for the first five seconds only: the wait that no key shortens.
     EXPECT_EQ(key.back().time, PictureTimeline::ticksOf(5000) * kStandardPeriod);
-    EXPECT_NE(log.find("No space left on device; the transmission was ended and the transmitter released"),
+    EXPECT_NE(log.find("the audio output failed: the transmission was ended and the transmitter released"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("chart.001 sent"), std::string::npos) << log;

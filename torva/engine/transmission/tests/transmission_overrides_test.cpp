@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(ParameterOverrides, StandardModesThenSingleValues) {
+TEST(ParameterOverrides, standard_modes_then_single_values) {
     TransmitParameters parameters;  // as loaded: 200, 300, 120, 2300, 600
     ParameterOverrides overrides;
     std::string error;
@@ -34,7 +34,7 @@ TEST(ParameterOverrides, StandardModesThenSingleValues) {
     EXPECT_EQ(parameters.aptStart, 675) << "what is not given stays";
 }
 
-TEST(ParameterOverrides, BlackIsRefusedWithTheRangeTheWhiteAllows) {
+TEST(ParameterOverrides, black_is_refused_with_the_range_the_white_allows) {
     for (uint16_t black : {uint16_t{1399}, uint16_t{2201}, uint16_t{2300}}) {
         TransmitParameters parameters;
         ParameterOverrides overrides;

@@ -44,10 +44,11 @@ struct MarksCase {
     int lines;
     int marks;
 };
+void PrintTo(const MarksCase& c, std::ostream* out) { *out << c.lines << "_lines_" << c.marks << "_marks"; }
 
 class ProgressMarks : public TransmissionTest, public ::testing::WithParamInterface<MarksCase> {};
 
-TEST_P(ProgressMarks, FillTheBarAsTheLinesGoOut) {
+TEST_P(ProgressMarks, fill_the_bar_as_the_lines_go_out) {
     const MarksCase c = GetParam();
     pc.recordWrites(false);
     session.transmitParameters.linesPerMinute = 240;
@@ -68,7 +69,7 @@ std::vector<uint8_t> runOfGrey(int valueBytes, int grey) {
     return {static_cast<uint8_t>(0x80 + valueBytes), static_cast<uint8_t>(grey * 17)};
 }
 
-TEST_F(TransmissionTest, LineDecodingShortKeepsTheTailOfTheLineEightLinesEarlier) {
+TEST_F(TransmissionTest, line_decoding_short_keeps_the_tail_of_the_line_eight_lines_earlier) {
     constexpr int kWidth = 50;  // phasing margin 2
     std::vector<std::vector<uint8_t>> records;
     for (int line = 0; line < 12; ++line) records.push_back(runOfGrey(kWidth / 2, line + 1));
@@ -92,7 +93,7 @@ TEST_F(TransmissionTest, LineDecodingShortKeepsTheTailOfTheLineEightLinesEarlier
     EXPECT_EQ(sample(10, 30), 44);
 }
 
-TEST_F(TransmissionTest, RecordLongerThanTheLineEndsThePictureAndTheTailFollows) {
+TEST_F(TransmissionTest, record_longer_than_the_line_ends_the_picture_and_the_tail_follows) {
     constexpr int kWidth = 40;
     std::vector<std::vector<uint8_t>> records(6, runOfGrey(kWidth / 2, 3));
     records[3] = std::vector<uint8_t>(kWidth + 1, 0x01);  // more bytes than the record buffer holds
@@ -106,7 +107,7 @@ TEST_F(TransmissionTest, RecordLongerThanTheLineEndsThePictureAndTheTailFollows)
     EXPECT_EQ(writesOf(OutputKind::modemControl).back().value, 0);
 }
 
-TEST_F(TransmissionTest, SendWithoutAPictureShowsTheMessageAndOpensNoBox) {
+TEST_F(TransmissionTest, send_without_a_picture_shows_the_message_and_opens_no_box) {
     sendPicture(session);
     EXPECT_TRUE(pc.writes().empty());
     EXPECT_EQ(keys.exhaustedReads(), 1);  // the message waited for its key
@@ -130,7 +131,7 @@ private:
     const TextConsole& console_;
 };
 
-TEST_F(TransmissionTest, LineRateTheSampleClockCannotMakeIsRefusedBeforeKeying) {
+TEST_F(TransmissionTest, line_rate_the_sample_clock_cannot_make_is_refused_before_keying) {
     writeVersion33(path("narrow.001"), 36, 4, false, [](int, int) { return uint8_t(7); });
     choosePicture(path("narrow.001"));
     session.transmitParameters.linesPerMinute = 30;  // 66287 counts per Sample
@@ -142,7 +143,7 @@ TEST_F(TransmissionTest, LineRateTheSampleClockCannotMakeIsRefusedBeforeKeying) 
     EXPECT_EQ(windows.depth(), 0u);
 }
 
-TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
+TEST_F(TransmissionTest, same_file_goes_out_again_from_its_first_record) {
     writeVersion33(path("twice.001"), 30, 3, false, [](int line, int) { return uint8_t(line + 5); });
     choosePicture(path("twice.001"));
     sendPicture(session);
@@ -154,7 +155,7 @@ TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
     for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i].value, second[i].value) << i;
 }
 
-TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
+TEST_F(TransmissionTest, headless_send_sends_the_file_and_succeeds) {
     writeVersion33(path("ok.001"), 30, 5, true, [](int line, int x) { return uint8_t(line * 7 + x); });
     pc.setKeySource(&headlessKeySource());
     choosePicture(path("ok.001"));
@@ -165,7 +166,7 @@ TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
     EXPECT_EQ(writesOf(OutputKind::printerData).size(), 1 + 2000 + 1 + 30u * 30 + 1 + 3000 + 1);
 }
 
-TEST_F(TransmissionTest, HeadlessSendRefusesAFileItCannotUse) {
+TEST_F(TransmissionTest, headless_send_refuses_a_file_it_cannot_use) {
     pc.setKeySource(&headlessKeySource());
     EXPECT_EQ(openPicture(path("missing.001"), session.pictureFile, session.pictureInfo), -1);
     writeVersion25(path("bad.fax"), 40, {});
@@ -177,7 +178,7 @@ TEST_F(TransmissionTest, HeadlessSendRefusesAFileItCannotUse) {
     EXPECT_TRUE(pc.writes().empty());
 }
 
-TEST_F(TransmissionTest, APictureWhoseRecordsEndEarlySaysSoAndFails) {
+TEST_F(TransmissionTest, a_picture_whose_records_end_early_says_so_and_fails) {
     writeVersion33(path("cut.001"), 30, 12, false, [](int line, int x) { return uint8_t(line + x); });
     const auto size = std::filesystem::file_size(path("cut.001"));
     // The end marker and a part of the last record go: the last line is cut short.
@@ -197,7 +198,7 @@ TEST_F(TransmissionTest, APictureWhoseRecordsEndEarlySaysSoAndFails) {
 }
 
 // Above half the sample rate a tone would go out as its alias.
-TEST_F(TransmissionTest, AToneTheSampleRateCannotCarryIsRefusedBeforeKeying) {
+TEST_F(TransmissionTest, a_tone_the_sample_rate_cannot_carry_is_refused_before_keying) {
     writeVersion33(path("tone.001"), 30, 3, false, [](int, int) { return uint8_t(7); });
     choosePicture(path("tone.001"));
     session.hardwareSettings.modemPort = 0;  // the speaker path makes tones
