@@ -74,7 +74,7 @@ void LiveReceiver::updatePreview() {
         // Only a phasing that is over tells where the picture starts.
         if (!phasing || phasing->firstBoundary + (phasing->lastIndex + 3) * phasing->linePeriod > now()) return;
         previewPhasing_ = phasing;
-        previewStart_ = pictureStart(*phasing, phasingKindOf(options_.model, startTone_, *phasing));
+        previewStart_ = pictureStart(*phasing, phasingKindOf(*phasing));
         previewPicture_.lines = 0;
         previewPicture_.levels.clear();
     }

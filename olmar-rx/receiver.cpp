@@ -71,16 +71,10 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
     return percentileOf(carrier, 0.5) < black + 0.25 * (white - black);
 }
 
-PhasingKind kindByWidth(const Phasing& phasing) {
-    return phasing.pulseWidth > 0.065 ? PhasingKind::ours : PhasingKind::standard;
-}
-
 }  // namespace
 
-PhasingKind phasingKindOf(const TransmissionModel& model, const AptTone& start, const Phasing& phasing) {
-    if (model.phasing) return *model.phasing;
-    if (model.ioc || iocOfStartRate(start.rate)) return PhasingKind::standard;
-    return kindByWidth(phasing);
+PhasingKind phasingKindOf(const Phasing& phasing) {
+    return phasing.pulseWidth > 0.065 ? PhasingKind::ours : PhasingKind::standard;
 }
 
 DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate) {
@@ -219,10 +213,8 @@ Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& o
         }
     }
     const Phasing& phasing = *report.phasing;
-    report.kind = model.phasing ? *model.phasing
-                  : report.ioc  ? PhasingKind::standard
-                                : kindByWidth(phasing);
-    if (linesFromPicture) report.kind = PhasingKind::standard;
+    // Lines found from the picture start where the picture does.
+    report.kind = linesFromPicture ? PhasingKind::standard : phasingKindOf(phasing);
     report.linePeriod = phasing.linePeriod;
     report.linesPerMinute = model.linesPerMinute ? *model.linesPerMinute : std::round(60 / phasing.linePeriod);
     report.clockPpm = (phasing.linePeriod * report.linesPerMinute / 60 - 1) * 1e6;

@@ -85,10 +85,12 @@ void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMon
 Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
                          ReceptionMonitor* monitor = nullptr);
 
-// Ours or the standard's phasing: as the mode says, else by the start
-// tone's rate (the standard's IOC rates), else by the pulse's width (ours
-// is 2/25 of the line, the standard's 5 %).
-PhasingKind phasingKindOf(const TransmissionModel& model, const AptTone& start, const Phasing& phasing);
+// Ours or the standard's phasing, by the pulse's width: ours is 2/25 of the
+// line and straddles the line start, the standard's 5 % begins it. The
+// pulse tells, not the mode: torva sends its own phasing in the standard
+// modes too, and taking its pulse for the standard's would shift every line
+// by half a pulse.
+PhasingKind phasingKindOf(const Phasing& phasing);
 
 // Resamples lines of the track into levels: line y starts at start + y x
 // period, pixel x is the mean frequency over its middle.

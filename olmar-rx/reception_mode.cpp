@@ -19,7 +19,6 @@ TransmissionModel modelOf(ModeName mode, const TorvaParameters& torva) {
             model.white = 2300;
             model.black = 1500;
             model.pixels = pixelsOfIoc(model.ioc);
-            model.phasing = PhasingKind::standard;
             break;
         case ModeName::torva:
             model.aptStart = torva.aptStart;
@@ -27,7 +26,6 @@ TransmissionModel modelOf(ModeName mode, const TorvaParameters& torva) {
             model.linesPerMinute = torva.linesPerMinute;
             model.white = torva.white;
             model.black = torva.white - torva.swing;
-            model.phasing = PhasingKind::ours;
             break;
     }
     return model;

@@ -16,7 +16,6 @@ struct TransmissionModel {
     std::optional<double> linesPerMinute;
     std::optional<double> white, black;       // Hz
     std::optional<int> pixels;                // pixels per output line
-    std::optional<PhasingKind> phasing;
     int ioc = 0;                              // index of cooperation, 0 = none
 };
 

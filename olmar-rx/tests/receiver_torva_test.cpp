@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "reception_mode.h"
 #include "rx_test_support.h"
 
 namespace {
@@ -20,7 +21,8 @@ struct Rendered {
 const Rendered& rendered(const TorvaRender& render, const std::string& pattern = "test") {
     static std::map<std::string, Rendered> cache;
     const std::string key = pattern + std::to_string(render.rate) + "/" + std::to_string(render.white) + "/" +
-                            std::to_string(render.aptStart);
+                            std::to_string(render.aptStart) + "/" + std::to_string(render.aptStop) + "/" +
+                            std::to_string(render.swing);
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     TemporaryFolder folder;
@@ -66,6 +68,32 @@ TEST(ReceiverTorva, ReceivesACleanTransmissionExactly) {
     EXPECT_EQ(match.shiftY, 0);
     EXPECT_LE(match.meanError, 2.0);
     EXPECT_LT(std::abs(match.slant), 0.5);
+}
+
+TEST(ReceiverTorva, the_default_width_keeps_the_line_start_in_place) {
+    // Without --pixels the picture is read at the default width (1809 for
+    // ours, IOC x pi for a standard start tone) and must lie where it lies
+    // at the sender's own width, the left border at the left. torva sends
+    // its own phasing in the standard modes too (start tone 300 Hz).
+    TorvaRender standard;
+    standard.aptStart = 300;
+    standard.aptStop = 450;
+    standard.swing = 800;
+    for (auto [render, width] : {std::pair{TorvaRender{}, 1809}, std::pair{standard, pixelsOfIoc(576)}}) {
+        const Rendered& sent = rendered(render);
+        const Reception reception = receiveAudio(sent.audio);
+        ASSERT_EQ(reception.status, ReceptionStatus::received) << render.aptStart;
+        ASSERT_EQ(reception.picture.width, width) << render.aptStart;
+        EXPECT_EQ(reception.report.kind, PhasingKind::ours) << render.aptStart;
+        EXPECT_EQ(reception.picture.lines, kLines) << render.aptStart;
+        const ReceivedPicture widened = makePicture(width, kLines, [&](int x, int y) {
+            return sent.source.levels[size_t(y) * kWidth + size_t(x * kWidth / width)];
+        });
+        const Comparison match = compare(reception.picture, widened);
+        EXPECT_LE(std::abs(match.shiftX), 1) << render.aptStart;
+        EXPECT_EQ(match.shiftY, 0) << render.aptStart;
+        EXPECT_LE(match.meanError, 4.0) << render.aptStart;
+    }
 }
 
 TEST(ReceiverTorva, NoiseCostsOnlyWhatItMust) {
