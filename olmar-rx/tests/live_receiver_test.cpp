@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(LiveReceiver, ReceivesTransmissionsBackToBack) {
+TEST(LiveReceiver, receives_transmissions_back_to_back) {
     TemporaryFolder folder;
     const ReceivedPicture source = testPattern(200, 60);
     writeFaxPicture(source, folder.file("picture"));
@@ -51,7 +51,7 @@ TEST(LiveReceiver, ReceivesTransmissionsBackToBack) {
     }
 }
 
-TEST(LiveReceiver, AStreamThatEndsInsideAPictureKeepsWhatCame) {
+TEST(LiveReceiver, a_stream_that_ends_inside_a_picture_keeps_what_came) {
     TemporaryFolder folder;
     writeFaxPicture(testPattern(200, 60), folder.file("picture"));
     ASSERT_EQ(renderWithTorva(folder.file("picture.001"), folder.file("sent.wav"), {}), 0);

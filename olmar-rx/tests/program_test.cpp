@@ -2,15 +2,13 @@
 // and the one-line refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "file_bytes.h"
+#include "run_program.h"
 #include "rx_test_support.h"
 
 namespace {
@@ -20,26 +18,13 @@ struct ProgramRun {
     std::string errors;
 };
 
+// The program run in folder with arguments as the shell reads them; what it
+// writes to standard error is taken, standard output is dropped.
 ProgramRun runRx(const TemporaryFolder& folder, const std::string& arguments, const std::string& input = "") {
-    const std::string errors = folder.file("stderr.txt");
-    std::string command = "cd '" + folder.path().string() + "' && '" OLMAR_RX_EXECUTABLE "' " + arguments;
-    command += input.empty() ? " </dev/null" : " <'" + input + "'";
-    command += " 2>'" + errors + "' >/dev/null";
-    ProgramRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errors);
-    run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
-}
-
-std::vector<char> bytesOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& file, const std::vector<char>& bytes) {
-    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::string command = "cd " + shellQuoted(folder.path().string()) + " && " + shellQuoted(OLMAR_RX_EXECUTABLE) + " " +
+                          arguments + (input.empty() ? " </dev/null" : " <" + shellQuoted(input));
+    const RunResult result = runShellCommand(command + " 2>&1 >/dev/null");
+    return {result.status, result.output};
 }
 
 constexpr int kWidth = 200, kLines = 60;
@@ -60,11 +45,12 @@ struct Sent {
 };
 
 const Sent& sent() {
-    static Sent* once = new Sent;
-    return *once;
+    // Destroyed when the test program ends, and its folder with it.
+    static const Sent once;
+    return once;
 }
 
-TEST(Program, ReceivesAFileIntoAFaxPictureFileAndAPng) {
+TEST(Program, receives_a_file_into_a_fax_picture_file_and_a_png) {
     TemporaryFolder folder;
     std::filesystem::copy_file(sent().wav, folder.file("pass.wav"));
     const ProgramRun run = runRx(folder, "--pixels 200 pass.wav");
@@ -74,35 +60,35 @@ TEST(Program, ReceivesAFileIntoAFaxPictureFileAndAPng) {
     const ReceivedPicture received = readFaxPicture(folder.file("pass.001"));
     EXPECT_EQ(received.lines, kLines);
     EXPECT_LE(compare(received, sent().source).meanError, 2.0);
-    const std::vector<char> png = bytesOf(folder.file("pass.png"));
+    const std::vector<uint8_t> png = readBytes(folder.file("pass.png"));
     ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(std::string(png.data() + 1, 3), "PNG");
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     // Nothing temporary is left beside them.
     int files = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
-    EXPECT_EQ(files, 4);  // pass.wav, pass.001, pass.png, stderr.txt
+    EXPECT_EQ(files, 3);  // pass.wav, pass.001, pass.png
 }
 
-TEST(Program, NeverWritesOverAFileUnlessForced) {
+TEST(Program, never_writes_over_a_file_unless_forced) {
     TemporaryFolder folder;
     writeBytes(folder.file("out.png"), {'m', 'i', 'n', 'e'});
     ProgramRun run = runRx(folder, "--pixels 200 '" + sent().wav + "' out");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("out.png: exists"), std::string::npos) << run.errors;
-    EXPECT_EQ(bytesOf(folder.file("out.png")), (std::vector<char>{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(readBytes(folder.file("out.png")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
     EXPECT_FALSE(std::filesystem::exists(folder.file("out.001")));
     run = runRx(folder, "--force --pixels 200 '" + sent().wav + "' out");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(readFaxPicture(folder.file("out.001")).lines, kLines);
 }
 
-TEST(Program, ReadsAWavStreamOfUnknownLengthOnStandardInput) {
+TEST(Program, reads_a_wav_stream_of_unknown_length_on_standard_input) {
     TemporaryFolder folder;
-    std::vector<char> bytes = bytesOf(sent().wav);
+    std::vector<uint8_t> bytes = readBytes(sent().wav);
     for (uint8_t fill : {0x00, 0xFF}) {
         // torva's 44-byte header: RIFF size at 4, data size at 40.
         for (size_t at : {4u, 40u})
-            for (size_t i = 0; i < 4; ++i) bytes[at + i] = char(fill);
+            for (size_t i = 0; i < 4; ++i) bytes[at + i] = fill;
         writeBytes(folder.file("stream.wav"), bytes);
         const std::string name = "piped" + std::to_string(fill);
         const ProgramRun run = runRx(folder, "--pixels 200 - " + name, folder.file("stream.wav"));
@@ -111,7 +97,7 @@ TEST(Program, ReadsAWavStreamOfUnknownLengthOnStandardInput) {
     }
 }
 
-TEST(Program, TakesTheChannelAsked) {
+TEST(Program, takes_the_channel_asked) {
     TemporaryFolder folder;
     const Audio mono = readAudio(sent().wav);
     // Stereo: silence left, the transmission right.
@@ -133,7 +119,7 @@ TEST(Program, TakesTheChannelAsked) {
     EXPECT_NE(third.errors.find("no channel 3"), std::string::npos) << third.errors;
 }
 
-TEST(Program, ModeTorvaTakesTheSettingsOfATorvaCfg) {
+TEST(Program, mode_torva_takes_the_settings_of_a_torva_cfg) {
     TemporaryFolder folder;
     TorvaRender settings;
     settings.aptStart = 500;
@@ -146,7 +132,7 @@ TEST(Program, ModeTorvaTakesTheSettingsOfATorvaCfg) {
     EXPECT_EQ(runRx(folder, "--mode torva --settings missing.cfg x.wav").status, 1);
 }
 
-TEST(Program, KeepsWhatCameOfACutOffRecordingAndSaysSo) {
+TEST(Program, keeps_what_came_of_a_cut_off_recording_and_says_so) {
     TemporaryFolder folder;
     Audio audio = readAudio(sent().wav);
     // Cut in the middle of the picture (it starts at about 28 s and lasts 15 s).
@@ -161,7 +147,7 @@ TEST(Program, KeepsWhatCameOfACutOffRecordingAndSaysSo) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("cut.png")));
 }
 
-TEST(Program, RefusesWhatHoldsNoPicture) {
+TEST(Program, refuses_what_holds_no_picture) {
     TemporaryFolder folder;
     writeBytes(folder.file("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'});
     Audio silence{11025, std::vector<float>(11025 * 10, 0.0f)};

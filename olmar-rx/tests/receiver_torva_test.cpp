@@ -46,7 +46,7 @@ ReceiverOptions withWidth(int width) {
     return options;
 }
 
-TEST(ReceiverTorva, ReceivesACleanTransmissionExactly) {
+TEST(ReceiverTorva, receives_a_clean_transmission_exactly) {
     const Rendered& sent = rendered({});
     const Reception reception = receiveAudio(sent.audio, withWidth(kWidth));
     ASSERT_EQ(reception.status, ReceptionStatus::received);
@@ -96,7 +96,7 @@ TEST(ReceiverTorva, the_default_width_keeps_the_line_start_in_place) {
     }
 }
 
-TEST(ReceiverTorva, NoiseCostsOnlyWhatItMust) {
+TEST(ReceiverTorva, noise_costs_only_what_it_must) {
     const Rendered& sent = rendered({});
     for (auto [snr, allowed] : {std::pair{20.0, 6.0}, std::pair{10.0, 15.0}}) {
         Audio noisy = sent.audio;
@@ -111,7 +111,7 @@ TEST(ReceiverTorva, NoiseCostsOnlyWhatItMust) {
     }
 }
 
-TEST(ReceiverTorva, ClockErrorsGiveAStraightPictureAndAreMeasured) {
+TEST(ReceiverTorva, clock_errors_give_a_straight_picture_and_are_measured) {
     // The same samples declared at a rate 300 ppm off: the receiver's sound
     // card runs that much fast or slow against the sender's.
     TorvaRender render;
@@ -132,7 +132,7 @@ TEST(ReceiverTorva, ClockErrorsGiveAStraightPictureAndAreMeasured) {
     }
 }
 
-TEST(ReceiverTorva, AMistunedReceiverIsMeasuredAndCorrected) {
+TEST(ReceiverTorva, a_mistuned_receiver_is_measured_and_corrected) {
     // A receiver 80 Hz off hears every tone 80 Hz off.
     for (int offset : {80, -80}) {
         TorvaRender render;
@@ -148,7 +148,7 @@ TEST(ReceiverTorva, AMistunedReceiverIsMeasuredAndCorrected) {
     }
 }
 
-TEST(ReceiverTorva, FadesNeitherCutTheStartToneNorEndThePicture) {
+TEST(ReceiverTorva, fades_neither_cut_the_start_tone_nor_end_the_picture) {
     const Rendered& sent = rendered({});
     // One second gone inside the start tone (5 s to 10 s), one inside the
     // picture (which starts at 22 s + 25 lines of 0.25 s).
@@ -164,7 +164,7 @@ TEST(ReceiverTorva, FadesNeitherCutTheStartToneNorEndThePicture) {
     }
 }
 
-TEST(ReceiverTorva, FineStripesInThePictureAreNoAptTone) {
+TEST(ReceiverTorva, fine_stripes_in_the_picture_are_no_apt_tone) {
     const Rendered& sent = rendered({}, "stripes");
     const Reception reception = receiveAudio(sent.audio, withWidth(kWidth));
     ASSERT_EQ(reception.status, ReceptionStatus::received);

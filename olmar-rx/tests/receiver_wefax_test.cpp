@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kLines = 40;
 
-TEST(ReceiverWefax, FindsTheIndexOfCooperationAndTheLineRate) {
+TEST(ReceiverWefax, finds_the_index_of_cooperation_and_the_line_rate) {
     for (int ioc : {576, 288}) {
         WefaxTransmission setup;
         setup.ioc = ioc;
@@ -35,7 +35,7 @@ TEST(ReceiverWefax, FindsTheIndexOfCooperationAndTheLineRate) {
     }
 }
 
-TEST(ReceiverWefax, AMistunedNoisyReceiverWithAClockErrorStillGetsThePicture) {
+TEST(ReceiverWefax, a_mistuned_noisy_receiver_with_a_clock_error_still_gets_the_picture) {
     for (auto [offset, ppm] : {std::pair{80.0, 300.0}, std::pair{-80.0, -300.0}}) {
         WefaxTransmission setup;
         setup.ioc = 288;
@@ -57,7 +57,7 @@ TEST(ReceiverWefax, AMistunedNoisyReceiverWithAClockErrorStillGetsThePicture) {
     }
 }
 
-TEST(ReceiverWefax, AFixedModeTakesOnlyItsOwnStartTone) {
+TEST(ReceiverWefax, a_fixed_mode_takes_only_its_own_start_tone) {
     WefaxTransmission setup;
     setup.ioc = 288;
     const Audio audio = wefaxSignal(setup, testPattern(pixelsOfIoc(288), kLines));
@@ -68,7 +68,7 @@ TEST(ReceiverWefax, AFixedModeTakesOnlyItsOwnStartTone) {
     EXPECT_EQ(receiveAudio(audio, options).status, ReceptionStatus::received);
 }
 
-TEST(ReceiverWefax, WithoutAptTheLinesComeFromThePhasing) {
+TEST(ReceiverWefax, without_apt_the_lines_come_from_the_phasing) {
     // The recording begins after the start tone.
     WefaxTransmission setup;
     const ReceivedPicture source = testPattern(pixelsOfIoc(576), kLines);
@@ -85,7 +85,7 @@ TEST(ReceiverWefax, WithoutAptTheLinesComeFromThePhasing) {
     EXPECT_EQ(compare(reception.picture, source).shiftX, 0);
 }
 
-TEST(ReceiverWefax, WithoutAptOrPhasingTheLinesComeFromThePictureItself) {
+TEST(ReceiverWefax, without_apt_or_phasing_the_lines_come_from_the_picture_itself) {
     // Soft vertical shapes, each line a little lighter or darker than the
     // last (as lines of a real picture differ), the recording cut inside
     // it: neither tones nor phasing are in it, and the sender's clock is

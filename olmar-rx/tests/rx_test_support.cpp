@@ -1,31 +1,18 @@
 #include "rx_test_support.h"
 
 #include <sndfile.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <random>
 #include <stdexcept>
 
 #include "fax_header.h"
+#include "file_bytes.h"
 #include "line_codec.h"
 #include "line_record.h"
 #include "picture_output.h"
-
-TemporaryFolder::TemporaryFolder() {
-    char pattern[] = "/tmp/olmar-rx-test-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
+#include "run_program.h"
 
 ReceivedPicture makePicture(int width, int lines, const LevelFunction& level) {
     ReceivedPicture picture;
@@ -80,20 +67,17 @@ void writeTorvaSettings(const std::string& file, const TorvaRender& render) {
     put16(render.linesPerMinute);
     put16(render.white);
     put16(render.swing);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!writeBytes(file, bytes)) throw std::runtime_error("cannot write " + file);
 }
 
 int renderWithTorva(const std::string& fax, const std::string& wav, const TorvaRender& render) {
     // torva reads TORVA.CFG beside its executable: a copy of it in a folder
     // of the test's own keeps the settings to this render.
-    TemporaryFolder home;
+    TemporaryFolder home("olmar-rx");
     const std::string program = home.file("torva");
     std::filesystem::copy_file(TORVA_EXECUTABLE, program);
     writeTorvaSettings(home.file("TORVA.CFG"), render);
-    const std::string command = "'" + program + "' --send '" + fax + "' --audio '" + wav + "' --rate " +
-                                std::to_string(render.rate) + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runProgram(program, {"--send", fax, "--audio", wav, "--rate", std::to_string(render.rate)}).status;
 }
 
 Audio readAudio(const std::string& file) {

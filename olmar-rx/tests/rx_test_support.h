@@ -12,20 +12,7 @@
 #include <vector>
 
 #include "receiver.h"
-
-// A folder under /tmp that removes itself.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+#include "temporary_folder.h"
 
 using LevelFunction = std::function<uint8_t(int x, int y)>;
 

@@ -15,7 +15,7 @@ size_t count(const std::string& text, const std::string& piece) {
     return n;
 }
 
-TEST(TerminalPreview, FitsThePictureIntoTheTerminal) {
+TEST(TerminalPreview, fits_the_picture_into_the_terminal) {
     const ReceivedPicture picture = makePicture(80, 40, [](int x, int) -> uint8_t { return x < 40 ? 0 : 63; });
     const struct {
         int columns, rows;
