@@ -244,6 +244,23 @@ void SimulatedPc::idle() {
     waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
 }
 
+// The screen is shown once: nothing is drawn while the foreground waits.
+// Run by the foreground, the machine then handles interrupt after interrupt
+// until the wait is over, exactly as a loop of idle() would, without the
+// calls around each one.
+void SimulatedPc::idleWhile(IndexWait wait) {
+    if (!wait.waiting()) return;
+    showScreen();
+    if (running_.load(std::memory_order_acquire)) {
+        do waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
+        while (wait.waiting());
+        return;
+    }
+    MachineLock lock(*this);
+    do advanceTo(nextInterruptTime());
+    while (wait.waiting());
+}
+
 void SimulatedPc::waitMilliseconds(unsigned ms) {
     showScreen();
     // Ticks of the standard timer that cover ms, rounded up.
