@@ -10,7 +10,7 @@
 namespace {
 
 
-constexpr size_t fileBlock = 8192;   // samples handed to a file sink at once
+constexpr size_t fileBlock = 65536;  // samples handed to a file sink at once (128 KiB)
 constexpr size_t deviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
 // Samples per machine step when the wall clock paces a file: nobody listens
 // live, so fewer, longer steps keep a real-time transmission cheap.

@@ -119,17 +119,22 @@ WavFileSink::~WavFileSink() { finish(); }
 
 int WavFileSink::write(std::span<const int16_t> samples) {
     if (finished_ || !error_.empty()) return -1;
-    bytes_.resize(samples.size() * 2);
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
-    else
+    // The file's byte order is little-endian: on such a machine the samples
+    // are written as they lie, without a copy.
+    std::span<const uint8_t> bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+        bytes = {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2};
+    } else {
+        bytes_.resize(samples.size() * 2);
         for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
-    if (!writeAll(fd_, bytes_)) {
+        bytes = bytes_;
+    }
+    if (!writeAll(fd_, bytes)) {
         error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
         return -1;
     }
-    if (activeFd.load() == fd_) activeBytes.fetch_add(bytes_.size());
-    written_ += bytes_.size();
+    if (activeFd.load() == fd_) activeBytes.fetch_add(bytes.size());
+    written_ += bytes.size();
     return 0;
 }
 
