@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "gif_encoder.h"
+#include "gif_encoder_state.h"
 #include "write_all.h"
 
 namespace {
@@ -24,7 +24,7 @@ void putWord(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void writePending(GifEncoder& gif) {
+void writePending(GifEncoderState& gif) {
     if (!writeAll(gif.descriptor, gif.pending)) gif.writeFailed = true;
     gif.pending.clear();
 }
@@ -38,12 +38,16 @@ bool sameFile(const std::string& name, int descriptor) {
 
 }  // namespace
 
-GifEncoder::~GifEncoder() {
+GifEncoderState::~GifEncoderState() {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+GifEncoder::GifEncoder() : state(std::make_unique<GifEncoderState>()) {}
+GifEncoder::~GifEncoder() = default;
+
 int createGif(const std::string& name, const FaxFileInfo& info, int inputDescriptor,
-              std::FILE* progress, GifEncoder& gif) {
+              std::FILE* progress, GifEncoder& encoder) {
+    GifEncoderState& gif = *encoder.state;
     std::fprintf(progress, "opening %s for output\r\n", name.c_str());
     gif.progress = progress;
     // Replacing the picture being read would destroy it.
@@ -79,7 +83,7 @@ int createGif(const std::string& name, const FaxFileInfo& info, int inputDescrip
     return writeAll(gif.descriptor, header) ? 0 : -1;
 }
 
-void cutSubBlocks(GifEncoder& gif, bool final) {
+void cutSubBlocks(GifEncoderState& gif, bool final) {
     size_t done = 0;
     while (gif.packedCount - done >= kSubBlockSize ||
            (final && gif.packedCount > done)) {
@@ -94,7 +98,8 @@ void cutSubBlocks(GifEncoder& gif, bool final) {
     gif.packedCount -= done;
 }
 
-int finishGif(GifEncoder& gif) {
+int finishGif(GifEncoder& encoder) {
+    GifEncoderState& gif = *encoder.state;
     if (gif.descriptor < 0) return -1;
     // The end of the code stream: the last string (or, in a picture without
     // a single pixel, the clear code, so that the stream is well formed), the

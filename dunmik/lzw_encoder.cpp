@@ -4,7 +4,7 @@
 // Strings run on from one row into the next; rows are not marked.
 #include <new>
 
-#include "gif_encoder.h"
+#include "gif_encoder_state.h"
 
 namespace {
 
@@ -44,39 +44,25 @@ struct Packer {
     }
 };
 
-Packer loadPacker(GifEncoder& gif) {
+Packer loadPacker(GifEncoderState& gif) {
     return {gif.accumulator, gif.bitCount, gif.codeWidth, gif.packed.data(), gif.packedCount};
 }
 
-void storePacker(GifEncoder& gif, const Packer& packer) {
+void storePacker(GifEncoderState& gif, const Packer& packer) {
     gif.accumulator = packer.accumulator;
     gif.bitCount = packer.bitCount;
     gif.codeWidth = packer.codeWidth;
     gif.packedCount = packer.count;
 }
 
-void putCode(GifEncoder& gif, unsigned code) {
+void putCode(GifEncoderState& gif, unsigned code) {
     Packer packer = loadPacker(gif);
     packer.put(code);
     storePacker(gif, packer);
 }
 
-}  // namespace
-
-bool reserveLzwTables(GifEncoder& gif) {
-    try {
-        gif.child.assign(size_t{kLzwCodeLimit + 1} << gif.rootSize, 0);
-        gif.packed.assign(kPackedSize, 0);
-        gif.pending.reserve(70 * 1024);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // Nothing is in the dictionary yet: the first start has no slot to empty.
-    gif.nextCode = (1 << gif.rootSize) + 2;
-    return true;
-}
-
-void resetLzwEncoder(GifEncoder& gif) {
+// Empties the dictionary, sets the code width to r + 1 and prints "*".
+void restartDictionary(GifEncoderState& gif) {
     // The roots are the pixel values themselves and need no entry; emptying
     // the dictionary means emptying the slots of the codes assigned since
     // the last start.
@@ -91,7 +77,26 @@ void resetLzwEncoder(GifEncoder& gif) {
     std::fflush(gif.progress);
 }
 
-void compressRow(GifEncoder& gif, std::span<const uint8_t> row) {
+}  // namespace
+
+bool reserveLzwTables(GifEncoder& encoder) {
+    GifEncoderState& gif = *encoder.state;
+    try {
+        gif.child.assign(size_t{kLzwCodeLimit + 1} << gif.rootSize, 0);
+        gif.packed.assign(kPackedSize, 0);
+        gif.pending.reserve(70 * 1024);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Nothing is in the dictionary yet: the first start has no slot to empty.
+    gif.nextCode = (1 << gif.rootSize) + 2;
+    return true;
+}
+
+void resetLzwEncoder(GifEncoder& encoder) { restartDictionary(*encoder.state); }
+
+void compressRow(GifEncoder& encoder, std::span<const uint8_t> row) {
+    GifEncoderState& gif = *encoder.state;
     if (row.empty()) return;
     const ptrdiff_t step = gif.reverse ? -1 : 1;
     const uint8_t* pixel = gif.reverse ? row.data() + row.size() - 1 : row.data();
@@ -132,7 +137,7 @@ void compressRow(GifEncoder& gif, std::span<const uint8_t> row) {
                 packer.put(static_cast<unsigned>(gif.clearCode));
                 gif.nextCode = nextCode;
                 storePacker(gif, packer);
-                resetLzwEncoder(gif);
+                restartDictionary(gif);
                 nextCode = gif.nextCode;
                 packer = loadPacker(gif);
             }
@@ -151,7 +156,7 @@ void compressRow(GifEncoder& gif, std::span<const uint8_t> row) {
     storePacker(gif, packer);
 }
 
-void endLzwStream(GifEncoder& gif) {
+void endLzwStream(GifEncoderState& gif) {
     putCode(gif, static_cast<unsigned>(gif.prefix < 0 ? gif.clearCode : gif.prefix));
     putCode(gif, static_cast<unsigned>(gif.endCode));
     // Flush with eight zero bits: the partial byte is filled up with zeros,

@@ -29,33 +29,33 @@ uint8_t outputScale(PixelMode mode, LineOutput output) {
 // lowest byte, each byte 0 or 1 (bits 7, 4, 3, 2, 1, 0 of the code).
 constexpr std::array<uint64_t, 256> makeLiteralBits() {
     std::array<uint64_t, 256> table{};
-    constexpr int bitOfPixel[6] = {7, 4, 3, 2, 1, 0};
+    constexpr int kBitOfPixel[6] = {7, 4, 3, 2, 1, 0};
     for (int code = 0; code < 256; ++code)
         for (int pixel = 0; pixel < 6; ++pixel)
-            if (code & (1 << bitOfPixel[pixel])) table[code] |= uint64_t{1} << (8 * pixel);
+            if (code & (1 << kBitOfPixel[pixel])) table[code] |= uint64_t{1} << (8 * pixel);
     return table;
 }
 constexpr std::array<uint64_t, 256> kLiteralBits = makeLiteralBits();
 
 // Bytewise addition modulo 256 of eight lanes, no carry between lanes.
 inline uint64_t addLanes(uint64_t a, uint64_t b) {
-    constexpr uint64_t high = 0x8080808080808080ull;
-    return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    return ((a & ~kHighBits) + (b & ~kHighBits)) ^ ((a ^ b) & kHighBits);
 }
 
 inline uint64_t load6(const uint8_t* pixels) {
     uint32_t low;
-    uint16_t high;
+    uint16_t kHighBits;
     std::memcpy(&low, pixels, 4);
-    std::memcpy(&high, pixels + 4, 2);
-    return low | uint64_t{high} << 32;
+    std::memcpy(&kHighBits, pixels + 4, 2);
+    return low | uint64_t{kHighBits} << 32;
 }
 
 inline void store6(uint8_t* pixels, uint64_t lanes) {
     const auto low = static_cast<uint32_t>(lanes);
-    const auto high = static_cast<uint16_t>(lanes >> 32);
+    const auto kHighBits = static_cast<uint16_t>(lanes >> 32);
     std::memcpy(pixels, &low, 4);
-    std::memcpy(pixels + 4, &high, 2);
+    std::memcpy(pixels + 4, &kHighBits, 2);
 }
 
 // The first plane of a line sets the pixels it reaches, later planes add;

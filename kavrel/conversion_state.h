@@ -26,7 +26,6 @@ constexpr int kHeaderRefused = -2;      // the GIF header holds values kavrel re
 constexpr int kStringTooLong = -5;      // a code's string does not fit the string buffer
 constexpr int kImpossibleCode = -6;     // a code that no valid stream can send here
 constexpr int kNoBuffers = -7;          // picture buffers cannot be reserved
-constexpr int kTooManyLines = -8;       // the fax picture would exceed the line counters
 
 constexpr int kDictionarySize = 4096;   // LZW codes are at most 12 bits
 constexpr size_t kDataGather = 16000;   // sub-block bytes gathered per refill

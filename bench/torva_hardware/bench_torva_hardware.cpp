@@ -38,20 +38,20 @@ void renderMinute(benchmark::State& state, Waveform waveform) {
     const auto path = std::filesystem::temp_directory_path() / ("olmar_bench_" + std::to_string(getpid()) + ".wav");
     std::mt19937 random(1);
     for (auto _ : state) {
-        std::string error;
-        auto sink = WavFileSink::open(path, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open(path, 48000, sink);
         if (!sink) {
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(error.text.c_str());
             return;
         }
         SimulatedPc pc(sink.get(), nullptr, {48000, waveform, Pacing::foreground});
         PictureLikeHandler handler{&pc};
-        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(1193182 / (2300 - 600 * (63 - i) / 63));
+        for (int i = 0; i < 64; ++i) handler.toneTable[i] = static_cast<uint16_t>(kPcInputClock / (2300 - 600 * (63 - i) / 63));
         for (auto& s : handler.samples) s = static_cast<uint8_t>(random() % 64);
         pc.speakerOn();
         pc.loadTimer0(596);
         pc.setTimerVector({&PictureLikeHandler::entry, &handler});
-        pc.runFor(60ull * SimulatedPc::inputClock);
+        pc.runFor(60ull * SimulatedPc::kInputClock);
         pc.stop();
     }
     std::filesystem::remove(path);

@@ -59,9 +59,9 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
     const std::string wav = (directory / "transmission.wav").string();
     double signalSeconds = 0;
     for (auto _ : state) {
-        std::string error;
         const auto rate = static_cast<unsigned>(state.range(0));
-        auto sink = WavFileSink::open(wav, rate, error);
+        std::unique_ptr<WavFileSink> sink;
+        WavFileSink::open(wav, rate, sink);
         SimulatedPc pc(sink.get(), nullptr, MachineOptions{rate, Waveform::sine, Pacing::foreground});
         TextConsole console;
         WindowStack windows(console);
@@ -70,7 +70,7 @@ void BM_RenderPictureTransmissionToWav(benchmark::State& state) {
         session.currentPictureFile = 0;
         sendPicture(session);
         pc.stop();
-        signalSeconds += double(pc.now()) / SimulatedPc::inputClock;
+        signalSeconds += double(pc.now()) / SimulatedPc::kInputClock;
     }
     state.counters["signal_s"] = signalSeconds / state.iterations();
     state.counters["realtime"] = benchmark::Counter(signalSeconds, benchmark::Counter::kIsRate);

@@ -9,7 +9,9 @@
 
 #include "dunmik_driver.h"
 #include "fax_fixture.h"
-#include "gif_reader.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
+#include "giflib_reader.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "dunmik_driver.h"
 #include "fax_fixture.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "output_name.h"
 
 namespace {
@@ -58,7 +60,7 @@ TEST_F(DriverTest, a_conversion_prints_its_whole_screen_and_succeeds) {
                              "Modul =  576, 16 Graustufen, Format Vers. 3.3\r\n"
                              "Orientierg. = vert ; von  links nach rechts,  von   oben nach  unten\r\n"
                              "opening " + dir + "PIC.gif for output\r\n*");
-    EXPECT_FALSE(readFileBytes(dir + "PIC.gif").empty());
+    EXPECT_FALSE(readBytes(dir + "PIC.gif").empty());
 }
 
 TEST_F(DriverTest, description_names_depth_version_orientation_and_directions) {
@@ -113,7 +115,7 @@ TEST_F(DriverTest, input_that_is_no_fax_picture_file_is_not_found) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, "opening " + name + " for input\r\nDatei nicht gefunden\n");
     }
-    EXPECT_TRUE(readFileBytes(dir + "text.gif").empty());
+    EXPECT_TRUE(readBytes(dir + "text.gif").empty());
 }
 
 TEST_F(DriverTest, a_gif_that_cannot_be_created_is_not_found) {
@@ -127,19 +129,19 @@ TEST_F(DriverTest, a_gif_that_cannot_be_created_is_not_found) {
 
 TEST_F(DriverTest, a_gif_named_like_its_input_does_not_destroy_it) {
     writeFaxFile(dir + "pic.gif", smallPicture());
-    const auto before = readFileBytes(dir + "pic.gif");
+    const auto before = readBytes(dir + "pic.gif");
     RunResult result = run({dir + "pic.gif"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("Datei nicht gefunden\n"), std::string::npos);
-    EXPECT_EQ(readFileBytes(dir + "pic.gif"), before);
+    EXPECT_EQ(readBytes(dir + "pic.gif"), before);
 }
 
 TEST_F(DriverTest, second_argument_names_the_output_and_later_ones_are_ignored) {
     writeFaxFile(dir + "PIC.FAX", smallPicture());
     RunResult result = run({dir + "PIC.FAX", dir + "OUT.BMP", "extra"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_FALSE(readFileBytes(dir + "OUT.gif").empty());
-    EXPECT_TRUE(readFileBytes(dir + "PIC.gif").empty());
+    EXPECT_FALSE(readBytes(dir + "OUT.gif").empty());
+    EXPECT_TRUE(readBytes(dir + "PIC.gif").empty());
 }
 
 TEST(OutputName, is_cut_at_the_first_dot_of_the_file_name_part) {

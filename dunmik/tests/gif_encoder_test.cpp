@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "fax_fixture.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "gif_encoder.h"
-#include "gif_reader.h"
+#include "giflib_reader.h"
 #include "reference_lzw.h"
 
 namespace {
@@ -51,7 +53,7 @@ Encoded encode(const std::string& path, const FaxFileInfo& info, const Rows& row
         EXPECT_EQ(finishGif(gif), 0);
     }
     std::fclose(progress);
-    Encoded result{readFileBytes(path), std::string(text, size)};
+    Encoded result{readBytes(path), std::string(text, size)};
     std::free(text);
     return result;
 }
@@ -246,7 +248,7 @@ TEST_F(GifEncoderTest, a_picture_without_pixels_holds_the_clear_and_the_end_code
 TEST_F(GifEncoderTest, an_existing_longer_file_is_replaced_whole) {
     const std::string path = dir + "old.gif";
     encode(path, pictureInfo(pixelMode64Greys, 200, 200), randomRows(200, 200, 64, 3));
-    const size_t oldSize = readFileBytes(path).size();
+    const size_t oldSize = readBytes(path).size();
     Rows rows = {{1, 0}, {0, 1}};
     Encoded gif = encode(path, pictureInfo(pixelModeBlackWhite, 2, 2), rows, Existing::kept);
     // Nothing of the old file stays behind the new trailer.
@@ -288,7 +290,7 @@ TEST_F(GifEncoderTest, create_refuses_to_write_over_the_picture_being_read) {
     }
     std::fclose(progress);
     ::close(input);
-    EXPECT_EQ(readFileBytes(path), content);
+    EXPECT_EQ(readBytes(path), content);
 }
 
 TEST_F(GifEncoderTest, every_data_byte_is_that_of_the_child_and_sibling_dictionary) {

@@ -16,7 +16,9 @@
 
 #include "dunmik_driver.h"
 #include "fax_fixture.h"
-#include "gif_reader.h"
+#include "file_bytes.h"
+#include "giflib_reader.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST_F(NothingLost, a_gif_under_a_name_dunmik_made_is_never_replaced) {
                                         "Argument angeben\n"),
               std::string::npos)
         << refused.output;
-    EXPECT_EQ(readFileBytes(dir + "chart.gif"), original);
+    EXPECT_EQ(readBytes(dir + "chart.gif"), original);
 
     // Named on the command line, it is replaced whole.
     RunResult given = run({dir + "chart.001", dir + "chart"});

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "fax_fixture.h"
-#include "gif_reader.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
+#include "giflib_reader.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ Started start(const std::vector<std::string>& arguments, const Options& options)
     pid_t child = launch(arguments, options);
     int status = 0;
     ::waitpid(child, &status, 0);
-    auto bytes = readFileBytes(options.directory + "stdout.txt");
+    auto bytes = readBytes(options.directory + "stdout.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
 }
 

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    static constexpr PixelMode modes[] = {pixelModeBlackWhite, pixelMode16Greys, pixelMode64Greys};
-    const PixelMode mode = modes[data[0] % 3];
+    static constexpr PixelMode kModes[] = {pixelModeBlackWhite, pixelMode16Greys, pixelMode64Greys};
+    const PixelMode mode = kModes[data[0] % 3];
     const uint8_t mask = static_cast<uint8_t>((1 << (mode + 1)) - 1);
     std::vector<uint8_t> row(data + 1, data + size);
     // Few distinct levels make long runs likely, as in real pictures.

@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "fax_test_files.h"
+#include "fax_fixture.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "line_codec.h"
 #include "line_record.h"
 

@@ -14,16 +14,8 @@ namespace {
 
 class DunmikRoundTrip : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-#ifndef DUNMIK_EXECUTABLE
-        GTEST_SKIP() << "dunmik is not part of this build";
-#endif
-        ScratchFolderTest::SetUp();
-    }
-
     // dunmik's GIF of a fax file, as colour indices; empty when it fails.
     static std::vector<uint8_t> throughDunmik(const std::string& fax) {
-#ifdef DUNMIK_EXECUTABLE
         const std::string command = "'" DUNMIK_EXECUTABLE "' '" + fax + "' back </dev/null >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return {};
         int error = 0;
@@ -36,10 +28,6 @@ protected:
         }
         DGifCloseFile(gif, &error);
         return pixels;
-#else
-        (void)fax;
-        return {};
-#endif
     }
 };
 

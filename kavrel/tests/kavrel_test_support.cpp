@@ -1,12 +1,10 @@
 // Helpers of the kavrel tests.
 #include "kavrel_test_support.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kavrel_driver.h"
 #include "line_codec.h"
@@ -25,21 +23,7 @@ RunResult runInProcess(const std::vector<std::string>& arguments) {
 }
 
 RunResult runProgram(const std::vector<std::string>& arguments, const std::string& setUp) {
-    std::string command = setUp + "'" KAVREL_EXECUTABLE "'";
-    for (const std::string& argument : arguments) {
-        // Single quotes around each argument; the tests' arguments hold none.
-        command += " '" + argument + "'";
-    }
-    command += " 2>&1";
-    RunResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runProgram(KAVREL_EXECUTABLE, arguments, setUp);
 }
 
 FaxPicture readFaxPicture(const std::string& path) {
@@ -58,18 +42,4 @@ std::vector<std::string> folderContents() {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void ScratchFolderTest::SetUp() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavrelXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-}
-
-void ScratchFolderTest::TearDown() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }

@@ -1,19 +1,13 @@
 // Running kavrel in a scratch folder and reading back what it wrote.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fax_header.h"
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+#include "run_program.h"
+#include "temporary_folder.h"
 
 // runKavrel in this process, its messages captured.
 RunResult runInProcess(const std::vector<std::string>& arguments);
@@ -35,12 +29,4 @@ std::vector<std::string> folderContents();
 
 // Every test runs in a fresh scratch folder of its own, the current folder
 // while it runs, so that the names kavrel derives stay short and dot-free.
-class ScratchFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
-};
+class ScratchFolderTest : public InTemporaryFolder {};

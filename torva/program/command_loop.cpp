@@ -6,6 +6,7 @@
 
 #include "file_selection.h"
 #include "key_codes.h"
+#include "platform_status.h"
 #include "settings_dialogs.h"
 #include "transmission.h"
 #include "main_screen.h"
@@ -40,6 +41,8 @@ void runCommandLoop(TorvaSession& session) {
     TextConsole& console = session.console;
     for (;;) {
         writeCommandLine(console);
+        // What the machine thread found wrong during the last command is shown now.
+        tellWaitingPlatformFailures();
         // Throws away whatever is waiting, the second half of an extended key included.
         while (console.keyWaiting()) console.readKey();
         switch (upperCaseKey(console.readKey())) {
@@ -73,7 +76,7 @@ void leaveTorva(TorvaSession& session, const std::string& startDirectory) {
     std::error_code ignored;
     if (!startDirectory.empty()) std::filesystem::current_path(startDirectory, ignored);
     TextConsole& console = session.console;
-    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     console.setAttribute(7);
     console.clearWindow();
 }

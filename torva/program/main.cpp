@@ -6,12 +6,14 @@
 #include <system_error>
 
 #include "command_loop.h"
+#include "failure_box.h"
 #include "settings.h"
 #include "terminal_backend.h"
 #include "text_console.h"
 #include "text_windows.h"
 #include "headless_modes.h"
 #include "platform_options.h"
+#include "platform_status.h"
 #include "shutdown.h"
 #include "torva_session.h"
 
@@ -20,9 +22,8 @@ namespace {
 int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
     KeySource& keys = headlessKeySource();
     Platform platform;
-    std::string error;
-    if (buildPlatform(options, &keys, platform, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n", error.c_str());
+    if (const PlatformStatus built = buildPlatform(options, &keys, platform); !built.ok()) {
+        reportPlatformFailure(built);
         return 1;
     }
     TextConsole console(&keys);
@@ -36,26 +37,28 @@ int runHeadless(const PlatformOptions& options, const std::string& programDirect
 int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
                    const std::string& startDirectory) {
     TextConsole console;
-    TerminalBackend terminal(console);
+    TerminalBackend terminal(console, addCleanup);
     console.setKeySource(&terminal);
     Platform platform;
-    std::string error;
     // The platform comes first, so that a missing sound device or PTT port
     // is reported on a terminal that is still in its normal state.
-    if (buildPlatform(options, &terminal, platform, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n", error.c_str());
+    if (const PlatformStatus built = buildPlatform(options, &terminal, platform); !built.ok()) {
+        reportPlatformFailure(built);
         return 1;
     }
-    if (const int result = terminal.start(); result != TerminalBackend::started) {
-        std::fprintf(stderr, "torva: %s\n", TerminalBackend::startFailureText(result));
+    if (const PlatformStatus started = terminal.start(); !started.ok()) {
+        reportPlatformFailure(started);
         return 1;
     }
 
     WindowStack windows(console);
+    // While the screen is up, the platform's failures appear in a box on it.
+    setPlatformReporter([&windows](const PlatformStatus& failure) { showFailureBox(windows, failure.text); });
     TorvaSession session(*platform.pc, console, windows);
     session.programDirectory = programDirectory;
     startTorva(session);
     runCommandLoop(session);
+    setPlatformReporter({});
     leaveTorva(session, startDirectory);
     terminal.stop();
     // With the audio on standard output the farewell must not land in the sound.

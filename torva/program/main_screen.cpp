@@ -3,23 +3,20 @@
 
 #include "file_selection.h"
 #include "settings_dialogs.h"
+#include "text_windows.h"
 #include "timer_speed.h"
 
-namespace {
-constexpr uint8_t kMainAttribute = 31, kPanelAttribute = 112;
-}  // namespace
-
 void writeCommandLine(TextConsole& console) {
-    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     console.moveTo(8, 7);
-    console.setAttribute(kMainAttribute);
+    console.setAttribute(kMainScreenAttribute);
     console.writeText("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
 }
 
 void drawMainScreen(TorvaSession& session) {
     TextConsole& console = session.console;
-    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
-    console.setAttribute(kMainAttribute);
+    console.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
+    console.setAttribute(kMainScreenAttribute);
     console.clearWindow();
     console.moveTo(1, 1);
     session.timerSpeed = measureTimerSpeed(session.hardware, session.hardwareSettings.timerClock);
@@ -34,7 +31,7 @@ void drawMainScreen(TorvaSession& session) {
 
     while (console.keyWaiting()) console.readKey();
 
-    console.setAttribute(kPanelAttribute);
+    console.setAttribute(kBoxAttribute);
     console.setWindow(kFilePanelLeft, kFilePanelTop, kFilePanelRight, kFilePanelBottom);
     console.clearWindow();
     session.windows.drawFrame(kFilePanelLeft, kFilePanelTop, kFilePanelRight, kFilePanelBottom, "Dateiparameter :");

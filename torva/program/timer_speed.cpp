@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "simulated_pc.h"
 
 namespace {
 
 // Channel 0 in its square-wave mode counts down by two per input clock.
-constexpr uint64_t kCountsPerSecond = 2ull * SimulatedPc::inputClock;
+constexpr uint64_t kCountsPerSecond = 2ull * kPcInputClock;
 constexpr uint32_t kShortestStretch = 76;
 // The counter cannot tell a longer stretch from a shorter one; beyond it the
 // figure would be meaningless, so a stretch held up that long is cut there.

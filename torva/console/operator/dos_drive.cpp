@@ -10,12 +10,9 @@
 #include <memory>
 
 #include "display_text.h"
+#include "dos_characters.h"
 
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalWithoutCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

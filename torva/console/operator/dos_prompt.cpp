@@ -1,19 +1,10 @@
 // Splitting the file prompt and matching names against DOS patterns.
 #include "dos_prompt.h"
 
-#include "cp437.h"
+#include "display_text.h"
+#include "dos_characters.h"
 
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-size_t characterLength(std::string_view text) {
-    char32_t character;
-    const size_t length = decodeUtf8(text, character);
-    return length == 0 ? 1 : length;
-}
 
 // One part (name or extension) against one pattern part. Iterative with a
 // single backtrack point per *, so no name can make it slow.

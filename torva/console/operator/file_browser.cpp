@@ -8,11 +8,11 @@
 
 #include "display_text.h"
 #include "key_codes.h"
+#include "text_windows.h"
 
 namespace {
 
 constexpr int kCells = 40, kCellsPerRow = 4, kCellStride = 14;
-constexpr uint8_t kPlain = 112, kHighlighted = 15;
 
 constexpr size_t kDirectoryField = 10, kNameField = 12;
 
@@ -38,7 +38,7 @@ public:
     // Cell k shows entry first + k; the entry `current` is highlighted.
     void drawCell(int k, int first, int current) {
         const int index = first + k;
-        console_.setAttribute(index == current ? kHighlighted : kPlain);
+        console_.setAttribute(index == current ? kHighlightAttribute : kBoxAttribute);
         console_.moveTo((k % kCellsPerRow) * kCellStride + 2, k / kCellsPerRow + 2);
         const BrowseEntry* entry = list_.entryAt(index);
         if (entry == nullptr) {

@@ -9,6 +9,7 @@
 #include "dos_drive.h"
 #include "dos_prompt.h"
 #include "file_browser.h"
+#include "text_windows.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool browseForFile(TorvaSession& session, const std::string& pattern, std::strin
 
 void describePictureFile(TextConsole& console, const std::string& name, const FaxFileInfo& info) {
     console.setWindow(kFilePanelLeft, kFilePanelTop, kFilePanelRight, kFilePanelBottom);
-    console.setAttribute(112);
+    console.setAttribute(kBoxAttribute);
     char line[128];
     std::snprintf(line, sizeof line, "Datei : %s", shownName(name, 12).c_str());
     writePanelLine(console, 2, line);
@@ -99,7 +100,7 @@ void describePictureFile(TextConsole& console, const std::string& name, const Fa
                   info.rightToLeft ? "links" : "rechts", info.bottomToTop ? "unten" : "oben",
                   info.bottomToTop ? "oben" : "unten");
     writePanelLine(console, 5, line);
-    console.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
 }
 
 void selectPictureFile(TorvaSession& session) {

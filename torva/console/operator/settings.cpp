@@ -131,7 +131,7 @@ void loadSettings(const std::string& directory, HardwareSettings& hardware,
         inFileOrder(hardware, transmit, [&](auto& field) { reader.take(field); });
     }
 
-    if (hardware.timerClock < 1000000 || hardware.timerClock > 1400000) hardware.timerClock = 1193182;
+    if (hardware.timerClock < 1000000 || hardware.timerClock > 1400000) hardware.timerClock = kPcInputClock;
     checkPort(hardware.modemPort);
     checkPort(hardware.pttPort);
     checkSigned(transmit.aptStart, 20, 700, 200);

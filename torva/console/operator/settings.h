@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "pc_hardware.h"
+
 struct HardwareSettings {
-    int32_t timerClock = 1193182;  // what the program believes the timer's input clock to be
+    int32_t timerClock = kPcInputClock;  // what the program believes the timer's input clock to be
     uint16_t modemPort = 0;        // printer port of the D/A modem; 0 = PC speaker
     uint16_t pttPort = 0;          // serial port keying the transmitter; 0 = none
 };

@@ -8,10 +8,10 @@
 #include <span>
 
 #include "key_codes.h"
+#include "text_windows.h"
 
 namespace {
 
-constexpr uint8_t kPlain = 112, kHighlighted = 15;
 
 constexpr std::array<uint16_t, 5> kSerialPortTable = {0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr std::array<uint16_t, 3> kPrinterPortTable = {0, 0x378, 0x278};
@@ -42,7 +42,7 @@ void editFields(TorvaSession& session, std::span<EditableField> fields, const Fi
         layout.show(console, fields[field].value);
     };
     for (bool leaving = false; !leaving;) {
-        showField(current, kHighlighted);
+        showField(current, kHighlightAttribute);
         const size_t keyField = current;
         switch (readExtendedKey(console)) {
             case keyEnter: {
@@ -70,7 +70,7 @@ void editFields(TorvaSession& session, std::span<EditableField> fields, const Fi
             default:
                 break;
         }
-        showField(keyField, kPlain);
+        showField(keyField, kBoxAttribute);
         layout.store(keyField);
     }
 }
@@ -196,7 +196,7 @@ void editHardwareSettings(TorvaSession& session) {
 void editTransmitParameters(TorvaSession& session) {
     TextConsole& console = session.console;
     TransmitParameters& transmit = session.transmitParameters;
-    console.setAttribute(kPlain);
+    console.setAttribute(kBoxAttribute);
     session.windows.drawFrame(kParameterPanelLeft, kParameterPanelTop, kParameterPanelRight,
                               kParameterPanelBottom, "Parameter ändern mit <Return>");
 

@@ -5,16 +5,11 @@
 
 #include "cp437.h"
 
-namespace {
-
-// Byte length of the character at the start of text (1 for a stray byte).
 size_t characterLength(std::string_view text) {
     char32_t character;
     const size_t length = decodeUtf8(text, character);
     return length == 0 ? 1 : length;
 }
-
-}  // namespace
 
 size_t characterCount(std::string_view text) {
     size_t count = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+// Byte length of the character at the start of text (1 for a stray byte).
+size_t characterLength(std::string_view text);
 size_t characterCount(std::string_view text);
 // The first `count` characters (all of them when the text is shorter).
 std::string_view firstCharacters(std::string_view text, size_t count);

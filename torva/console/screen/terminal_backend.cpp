@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include "cp437.h"
-#include "shutdown.h"
 
 namespace {
 
@@ -190,14 +189,19 @@ void skipControlSequence(wint_t introducer) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(const TextConsole& console) : console_(console) {}
+TerminalBackend::TerminalBackend(const TextConsole& console, RegisterRestore registerRestore)
+    : console_(console), registerRestore_(registerRestore) {}
 
 TerminalBackend::~TerminalBackend() { stop(); }
 
-int TerminalBackend::start() {
-    if (active_) return started;
-    if (terminalTaken.load()) return alreadyStarted;
-    if (!openTerminal()) return notATerminal;
+PlatformStatus TerminalBackend::start() {
+    if (active_) return {};
+    if (terminalTaken.load()) return platformFailure(EBUSY, "the terminal is already in use by another screen");
+    if (!openTerminal()) {
+        return platformFailure(ENOTTY, "no terminal to show the screen on (standard input and output are not a "
+                                       "terminal and /dev/tty cannot be opened); --send and --test-signal run "
+                                       "without the screen");
+    }
     useUtf8Characters();
     savedTerminal.haveModes = tcgetattr(savedTerminal.inputFd, &savedTerminal.modes) == 0;
     // newterm, unlike initscr, reports an unknown terminal instead of ending the program.
@@ -205,12 +209,12 @@ int TerminalBackend::start() {
                            ttyInput != nullptr ? ttyInput : stdin);
     if (cursesScreen == nullptr) {
         closeTerminal();
-        return terminalUnusable;
+        return platformFailure(EINVAL, "the terminal named by TERM is unknown or cannot show a full screen");
     }
     set_term(cursesScreen);
     prepareReset();
     terminalTaken.store(true);
-    if (!restoreRegistered.exchange(true)) addCleanup(&restoreTerminalNow);
+    if (!restoreRegistered.exchange(true)) registerRestore_(&restoreTerminalNow);
     cbreak();
     noecho();
     nonl();
@@ -224,20 +228,7 @@ int TerminalBackend::start() {
     drawnOnce_ = false;
     pending_.clear();
     draw();
-    return started;
-}
-
-const char* TerminalBackend::startFailureText(int result) {
-    switch (result) {
-    case started: return "the screen is shown";
-    case notATerminal:
-        return "no terminal to show the screen on (standard input and output are not a terminal "
-               "and /dev/tty cannot be opened); --send and --test-signal run without the screen";
-    case terminalUnusable:
-        return "the terminal named by TERM is unknown or cannot show a full screen";
-    case alreadyStarted: return "the terminal is already in use by another screen";
-    default: return "the terminal cannot be used";
-    }
+    return {};
 }
 
 void TerminalBackend::stop() {
@@ -273,7 +264,7 @@ void TerminalBackend::setUpColours() {
 }
 
 bool TerminalBackend::largeEnough() const {
-    return LINES >= TextConsole::rows && COLS >= TextConsole::columns;
+    return LINES >= TextConsole::kRows && COLS >= TextConsole::kColumns;
 }
 
 void TerminalBackend::draw() {
@@ -281,8 +272,8 @@ void TerminalBackend::draw() {
         drawEnlargeRequest();
         return;
     }
-    for (int row = 1; row <= TextConsole::rows; ++row) {
-        for (int column = 1; column <= TextConsole::columns; ++column) {
+    for (int row = 1; row <= TextConsole::kRows; ++row) {
+        for (int column = 1; column <= TextConsole::kColumns; ++column) {
             const Cell& c = console_.cell(column, row);
             const int foreground = c.attribute & 0x0F;
             const int background = (c.attribute >> 4) & 0x07;
@@ -320,8 +311,8 @@ void TerminalBackend::drawEnlargeRequest() {
     werase(stdscr);
     wattrset(stdscr, A_BOLD);
     mvwprintw(stdscr, 0, 0, "Das Terminal ist zu klein: %d x %d Zeichen.", COLS, LINES);
-    mvwprintw(stdscr, 1, 0, "torva braucht mindestens %d x %d Zeichen.", TextConsole::columns,
-              TextConsole::rows);
+    mvwprintw(stdscr, 1, 0, "torva braucht mindestens %d x %d Zeichen.", TextConsole::kColumns,
+              TextConsole::kRows);
     mvwprintw(stdscr, 2, 0, "Bitte das Fenster vergrößern.");
     wattrset(stdscr, A_NORMAL);
     curs_set(0);

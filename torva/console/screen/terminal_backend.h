@@ -22,15 +22,16 @@
 // sequence that has no code here is no key, and only a lone Esc is Esc.
 //
 // The terminal is restored by stop() or the destructor, and on every other
-// way out through the shutdown path (signals, an escaping exception), for
-// which start() registers an action that is safe in a signal handler.
-// One backend at a time: ncurses has one screen per process. Install the
-// shutdown handlers before start(), so that the shutdown path, not ncurses,
-// answers SIGINT and SIGTERM. In the program:
+// way out through the program's cleanup path (signals, an escaping
+// exception): the backend is handed the function that registers an action
+// with that path, and start() registers one that is safe in a signal
+// handler. One backend at a time: ncurses has one screen per process.
+// Install the cleanup path's signal handlers before start(), so that it,
+// not ncurses, answers SIGINT and SIGTERM. In the program:
 //
 //     TextConsole console;
-//     TerminalBackend terminal(console);
-//     if (int result = terminal.start(); result != TerminalBackend::started) ... startFailureText(result)
+//     TerminalBackend terminal(console, addCleanup);
+//     if (PlatformStatus started = terminal.start(); !started.ok()) ... started.text
 //     console.setKeySource(&terminal);
 #pragma once
 
@@ -38,29 +39,27 @@
 #include <deque>
 
 #include "key_source.h"
+#include "platform_status.h"
 #include "text_console.h"
 
 class TerminalBackend final : public KeySource {
 public:
-    enum StartResult : int {
-        started = 0,
-        notATerminal = -1,      // no terminal: neither standard input and output nor /dev/tty
-        terminalUnusable = -2,  // the terminal type is unknown or cannot be set up
-        alreadyStarted = -3,    // another backend holds the terminal
-    };
+    // Registers an action with the cleanup path (addCleanup of the program).
+    using RegisterRestore = void (*)(void (*action)());
 
-    explicit TerminalBackend(const TextConsole& console);
+    TerminalBackend(const TextConsole& console, RegisterRestore registerRestore);
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     // Takes over the terminal: standard input and output when both are the
     // terminal, else the controlling terminal (/dev/tty), so that standard
-    // output can carry a WAV stream while the screen is shown.
-    int start();
-    // What a failed start() means, for the message of the program (English,
-    // like torva's other messages on standard error).
-    static const char* startFailureText(int result);
+    // output can carry a WAV stream while the screen is shown. A failure's
+    // text is English, like torva's other messages on standard error:
+    // ENOTTY when there is no terminal (neither standard input and output
+    // nor /dev/tty), EINVAL when the terminal type is unknown or cannot be
+    // set up, EBUSY when another backend holds the terminal.
+    PlatformStatus start();
     // Gives the terminal back as it was; start() may be called again.
     void stop();
     // Draws the console now if it changed since the last drawing.
@@ -86,6 +85,7 @@ private:
     void setUpColours();
 
     const TextConsole& console_;
+    RegisterRestore registerRestore_;
     std::deque<int> pending_;
     bool active_ = false;
     bool drawnOnce_ = false;

@@ -11,7 +11,7 @@
 namespace {
 
 bool onScreen(int left, int top, int right, int bottom) {
-    return left >= 1 && top >= 1 && right <= TextConsole::columns && bottom <= TextConsole::rows &&
+    return left >= 1 && top >= 1 && right <= TextConsole::kColumns && bottom <= TextConsole::kRows &&
            left <= right && top <= bottom;
 }
 
@@ -146,8 +146,8 @@ void TextConsole::restoreCells(int left, int top, int right, int bottom, std::sp
 }
 
 void TextConsole::moveCells(int left, int top, int right, int bottom, int newLeft, int newTop) {
-    if (rectangleCells(left, top, right, bottom) == 0 || newLeft < 1 || newLeft > columns ||
-        newTop < 1 || newTop > rows ||
+    if (rectangleCells(left, top, right, bottom) == 0 || newLeft < 1 || newLeft > kColumns ||
+        newTop < 1 || newTop > kRows ||
         rectangleCells(newLeft, newTop, newLeft + (right - left), newTop + (bottom - top)) == 0)
         return;
     // Through a copy of the source, so that overlap in any direction is harmless.
@@ -155,7 +155,7 @@ void TextConsole::moveCells(int left, int top, int right, int bottom, int newLef
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column)
             at(newLeft + (column - left), newTop + (row - top)) =
-                source[(row - 1) * columns + (column - 1)];
+                source[(row - 1) * kColumns + (column - 1)];
     changed();
 }
 
@@ -167,8 +167,8 @@ int TextConsole::readKey() {
 bool TextConsole::keyWaiting() { return keys_ != nullptr && keys_->keyWaiting(); }
 
 const Cell& TextConsole::cell(int column, int row) const {
-    if (column < 1 || row < 1 || column > columns || row > rows) return kOffScreen;
-    return cells_[(row - 1) * columns + (column - 1)];
+    if (column < 1 || row < 1 || column > kColumns || row > kRows) return kOffScreen;
+    return cells_[(row - 1) * kColumns + (column - 1)];
 }
 
 uint64_t TextConsole::changeCount() const { return changeCount_; }

@@ -27,13 +27,18 @@ struct Cell {
 
 class TextConsole {
 public:
-    static constexpr int columns = 80;
-    static constexpr int rows = 25;
+    static constexpr int kColumns = 80;
+    static constexpr int kRows = 25;
 
     explicit TextConsole(KeySource* keys = nullptr);
     void setKeySource(KeySource* keys);
 
     void setWindow(int left, int top, int right, int bottom);
+    // The active window in screen positions, as setWindow took it.
+    struct Window {
+        int left, top, right, bottom;
+    };
+    Window window() const { return {left_, top_, right_, bottom_}; }
     void clearWindow();
     void moveTo(int column, int row);
     int cursorX() const;
@@ -72,7 +77,7 @@ public:
     int screenCursorRow() const;
 
 private:
-    Cell& at(int column, int row) { return cells_[(row - 1) * columns + (column - 1)]; }
+    Cell& at(int column, int row) { return cells_[(row - 1) * kColumns + (column - 1)]; }
     int windowWidth() const { return right_ - left_ + 1; }
     int windowHeight() const { return bottom_ - top_ + 1; }
     // Writes codes (already code page 437) with the control codes applied.
@@ -81,9 +86,9 @@ private:
     void scrollWindow();
     void changed() { ++changeCount_; }
 
-    std::array<Cell, columns * rows> cells_{};
+    std::array<Cell, kColumns * kRows> cells_{};
     KeySource* keys_;
-    int left_ = 1, top_ = 1, right_ = columns, bottom_ = rows;
+    int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
     int cursorX_ = 1, cursorY_ = 1;
     uint8_t attribute_ = 7;
     uint64_t changeCount_ = 1;

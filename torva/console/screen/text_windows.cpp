@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kBoxAttribute = 112;
 constexpr uint8_t kTopLeft = 218, kHorizontal = 196, kTopRight = 191;
 constexpr uint8_t kVertical = 179, kBottomLeft = 192, kBottomRight = 217;
 
@@ -37,7 +36,7 @@ void drawHorizontalEdge(TextConsole& console, int left, int right, int row, uint
 WindowStack::WindowStack(TextConsole& console) : console_(console) {}
 
 void WindowStack::drawFrame(int left, int top, int right, int bottom, const char* title) {
-    console_.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console_.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     drawHorizontalEdge(console_, left, right, top, kTopLeft, kTopRight);
     for (int row = top + 1; row < bottom; ++row) {
         console_.moveTo(left, row);
@@ -88,7 +87,7 @@ void WindowStack::reframeWindow(const char* title) {
 
 void WindowStack::closeWindow() {
     if (windows_.empty()) return;
-    console_.setWindow(1, 1, TextConsole::columns, TextConsole::rows);
+    console_.setWindow(1, 1, TextConsole::kColumns, TextConsole::kRows);
     const TextWindow& top = windows_.back();
     console_.restoreCells(top.left, top.top, top.right, top.bottom, top.savedCells);
     windows_.pop_back();

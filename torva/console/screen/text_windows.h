@@ -12,6 +12,13 @@
 
 #include "text_console.h"
 
+// The attributes of torva's screens: the main screen, every box, the field
+// being edited or the entry chosen, and messages.
+inline constexpr uint8_t kMainScreenAttribute = 31;
+inline constexpr uint8_t kBoxAttribute = 112;
+inline constexpr uint8_t kHighlightAttribute = 15;
+inline constexpr uint8_t kMessageAttribute = 78;
+
 // The result codes the transmitter turns into messages.
 enum MessageCode : int {
     messageDiskError = -1,       // "Fehler beim Disk-Zugriff"

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double rampSeconds = 0.002;
-constexpr double twoTo64 = 18446744073709551616.0;
+constexpr double kRampSeconds = 0.002;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 
 // A number of cycles (any real number of moderate size) as a phase, 2^64
 // being one cycle: only the fraction counts.
@@ -17,7 +17,7 @@ uint64_t cyclesToPhase(double cycles) {
     double whole = static_cast<double>(static_cast<int64_t>(cycles));
     if (whole > cycles) whole -= 1.0;
     double fraction = cycles - whole;  // 0 <= fraction < 1
-    return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * twoTo64);
+    return fraction >= 1.0 ? 0 : static_cast<uint64_t>(fraction * kTwoTo64);
 }
 
 // The residue that turns the naive step of a square wave at phase 0 into a
@@ -35,11 +35,11 @@ inline double polyBlep(uint64_t phase, uint64_t step) {
     return 0.0;
 }
 
-constexpr uint64_t halfCycle = uint64_t{1} << 63;
+constexpr uint64_t kHalfCycle = uint64_t{1} << 63;
 
 inline float squareSample(uint64_t phase, uint64_t step) {
-    double square = phase < halfCycle ? 1.0 : -1.0;
-    return static_cast<float>(square + polyBlep(phase, step) - polyBlep(phase + halfCycle, step));
+    double square = phase < kHalfCycle ? 1.0 : -1.0;
+    return static_cast<float>(square + polyBlep(phase, step) - polyBlep(phase + kHalfCycle, step));
 }
 
 }  // namespace
@@ -49,16 +49,16 @@ AudioRenderer::AudioRenderer(unsigned sampleRate, Waveform waveform)
       waveform_(waveform),
       step_(phaseStep(divisor_)),
       perSampleRate_(1.0 / sampleRate),
-      rampStep_(static_cast<float>(1.0 / (rampSeconds * sampleRate))) {
+      rampStep_(static_cast<float>(1.0 / (kRampSeconds * sampleRate))) {
     changes_.reserve(changeQueueSize);
 }
 
 uint64_t AudioRenderer::timeOfSample(uint64_t sample) const {
-    return (sample * inputClock + sampleRate_ - 1) / sampleRate_;
+    return (sample * kInputClock + sampleRate_ - 1) / sampleRate_;
 }
 
 uint64_t AudioRenderer::phaseStep(uint32_t divisor) const {
-    return cyclesToPhase(static_cast<double>(inputClock) / (static_cast<double>(divisor) * sampleRate_));
+    return cyclesToPhase(static_cast<double>(kInputClock) / (static_cast<double>(divisor) * sampleRate_));
 }
 
 void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
@@ -77,8 +77,8 @@ void AudioRenderer::renderUntil(uint64_t time, std::vector<int16_t>& out) {
 }
 
 void AudioRenderer::renderTo(uint64_t time, std::vector<int16_t>& out) {
-    // Sample n lies before time when n * inputClock < time * sampleRate.
-    uint64_t end = (time * sampleRate_ + inputClock - 1) / inputClock;
+    // Sample n lies before time when n * kInputClock < time * sampleRate.
+    uint64_t end = (time * sampleRate_ + kInputClock - 1) / kInputClock;
     if (end > nextSample_) renderSamples(end, out);
 }
 
@@ -98,7 +98,7 @@ void AudioRenderer::applyDivisor(uint64_t time, uint32_t divisor) {
     const Tone& tone = toneFor(divisor);
     // (next sample's instant - time) * sampleRate: 0 up to one sample, as the
     // samples before time have been rendered.
-    const uint64_t sampleAt = nextSample_ * inputClock, changeAt = time * sampleRate_;
+    const uint64_t sampleAt = nextSample_ * kInputClock, changeAt = time * sampleRate_;
     const uint64_t clocksNum = sampleAt > changeAt ? sampleAt - changeAt : 0;
     double clocks = static_cast<double>(clocksNum) * perSampleRate_;
     phase_ += cyclesToPhase(clocks * (tone.cyclesPerClock - cyclesPerClock_));
@@ -110,7 +110,7 @@ void AudioRenderer::applyDivisor(uint64_t time, uint32_t divisor) {
 // The picture handlers cycle through the 64 divisors of a tone table: their
 // per-divisor figures are kept rather than divided out at every tick.
 const AudioRenderer::Tone& AudioRenderer::toneFor(uint32_t divisor) {
-    Tone& tone = tones_[(divisor * 2654435761u) >> (32 - toneCacheBits)];
+    Tone& tone = tones_[(divisor * 2654435761u) >> (32 - kToneCacheBits)];
     if (tone.divisor != divisor) {
         tone.divisor = divisor;
         tone.cyclesPerClock = 1.0 / divisor;
@@ -141,8 +141,8 @@ void AudioRenderer::renderSamples(uint64_t end, std::vector<int16_t>& out) {
         samples[i] = toneToSample(envelope_ * toneSample(phase_) + (1.0f - envelope_) * level_);
         phase_ += step_;
     }
-    if (i == count) {
-    } else if (envelope_ == 0.0f) {
+    // The rest at the envelope reached (nothing is left when the ramp took all).
+    if (envelope_ == 0.0f) {
         // Speaker silent: the held D/A level; the phase runs on.
         std::fill(samples + i, samples + count, toneToSample(level_));
         phase_ += step_ * (count - i);

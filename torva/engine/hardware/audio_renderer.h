@@ -1,13 +1,13 @@
 // AudioRenderer: turns the simulated PC's outputs into audio samples.
 //
 // Times are virtual time in input clocks of the timer; sample n falls at the
-// instant n * inputClock / sampleRate. A change made at time t applies to
+// instant n * kInputClock / sampleRate. A change made at time t applies to
 // every sample at or after t. Changes are queued with their instants and
 // rendered in order when audio is wanted (renderUntil), so that the
 // machine's thousands of tone changes a second cost a queue entry each
 // while they happen and are rendered together, block by block.
 //
-// Speaker path: the tone inputClock / divisor, phase-continuous across every
+// Speaker path: the tone kInputClock / divisor, phase-continuous across every
 // divisor change (the phase is carried exactly to the instant of the change),
 // as a sine or as the speaker's square wave (band-limited edges). Speaker
 // off is silence; on and off are ramped over a couple of milliseconds so
@@ -21,15 +21,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc_hardware.h"
 #include "sine_samples.h"
 
 enum class Waveform : uint8_t { sine, square };
 
 class AudioRenderer {
 public:
-    static constexpr uint32_t inputClock = 1193182;
+    static constexpr uint32_t kInputClock = kPcInputClock;
     // Peak sample value of the tone and of the D/A levels 0 and 63.
-    static constexpr int amplitude = kToneAmplitude;
+    static constexpr int kAmplitude = kToneAmplitude;
 
     AudioRenderer(unsigned sampleRate, Waveform waveform);
 
@@ -74,7 +75,7 @@ private:
         uint64_t step = 0;
     };
     const Tone& toneFor(uint32_t divisor);
-    static constexpr int toneCacheBits = 7;
+    static constexpr int kToneCacheBits = 7;
 
     unsigned sampleRate_;
     Waveform waveform_;
@@ -84,7 +85,7 @@ private:
     uint64_t phase_ = 0;  // at sample nextSample_; 2^64 is one cycle
     uint64_t step_;       // phase advance per sample
     double perSampleRate_;
-    std::array<Tone, 1 << toneCacheBits> tones_{};
+    std::array<Tone, 1 << kToneCacheBits> tones_{};
     float envelope_ = 0;  // 0 silent .. 1 full tone
     float target_ = 0;
     float rampStep_;

@@ -7,18 +7,21 @@
 #include <span>
 #include <string>
 
+#include "platform_status.h"
+
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
     // Takes the next samples. A sound device blocks here until they fit,
     // which is what paces the simulated PC against the sound card's clock.
-    // Returns 0, or -1 once the sink has failed (error() says why); a failed
-    // sink takes no more samples but the machine goes on.
-    virtual int write(std::span<const int16_t> samples) = 0;
+    // A sink that fails tells it once through the platform's reporter and
+    // returns the failure from then on; it takes no more samples, but the
+    // machine goes on.
+    virtual PlatformStatus write(std::span<const int16_t> samples) = 0;
     // Completes the output (the WAV sizes, the device's last buffer).
     virtual void finish() {}
     // True for a sound device: its blocking write paces virtual time.
     virtual bool pacesTime() const { return false; }
-    // Empty while all is well, else a one-line description of the failure.
-    virtual std::string error() const { return {}; }
+    // Success while all is well, else the failure.
+    virtual PlatformStatus status() const { return {}; }
 };

@@ -12,6 +12,18 @@
 #include <atomic>
 #include <cstdint>
 
+// The timer's input clock of every PC, 1193182 Hz. A constant of the
+// hardware: the timerClock setting is what the program believes it to be.
+inline constexpr uint32_t kPcInputClock = 1193182;
+// Channel 0's count under the standard system tick handler (0 = 65536):
+// about 18.2 system ticks per second.
+inline constexpr uint32_t kSystemTickCount = 65536;
+// The system ticks that cover `ms` milliseconds, rounded up: what the
+// millisecond wait counts.
+constexpr uint64_t systemTicksCovering(unsigned ms) {
+    return (uint64_t{ms} * kPcInputClock + uint64_t{kSystemTickCount} * 1000 - 1) / (uint64_t{kSystemTickCount} * 1000);
+}
+
 // What sits in the timer interrupt vector: a plain function and its
 // context, so that installing and restoring a handler never allocates.
 // What a foreground loop waits for: an index the interrupt handler moves

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned lowestRate = 8000;
-constexpr unsigned highestRate = 192000;
+constexpr unsigned kLowestRate = 8000;
+constexpr unsigned kHighestRate = 192000;
 
 bool endsWithWav(std::string_view name) {
     if (name.size() < 5) return false;  // a name before ".wav"
@@ -77,7 +78,7 @@ int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& opt
         } else if (name == "--rate") {
             unsigned rate = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), rate);
-            if (ec != std::errc() || end != value.data() + value.size() || rate < lowestRate || rate > highestRate) {
+            if (ec != std::errc() || end != value.data() + value.size() || rate < kLowestRate || rate > kHighestRate) {
                 error = "--rate " + std::string(value) + ": the sample rate must be a number from 8000 to 192000";
                 return -1;
             }
@@ -124,48 +125,45 @@ Platform::~Platform() {
     audio.reset();
 }
 
-int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform, std::string& error) {
-    auto fail = [&platform] {
+PlatformStatus buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform) {
+    auto fail = [&platform](PlatformStatus failure) {
         platform.pc.reset();
         platform.modem.reset();
         platform.ptt.reset();
         platform.audio.reset();
-        return -1;
+        return failure;
     };
     MachineOptions machine;
     machine.sampleRate = options.rate;
     machine.waveform = options.waveform;
     const bool toFile = options.audio == "-" || endsWithWav(options.audio);
     if (options.audio == "-" && isatty(STDOUT_FILENO)) {
-        error = "--audio -: standard output is a terminal; pipe the WAV stream into a player "
-                "(torva --audio - | aplay) or name a file (--audio FILE.wav)";
-        return fail();
+        return fail(platformFailure(EINVAL, "--audio -: standard output is a terminal; pipe the WAV stream into a "
+                                            "player (torva --audio - | aplay) or name a file (--audio FILE.wav)"));
     }
 
     // The devices first, so that a failure leaves no audio file behind.
     platform.ptt = std::make_unique<PttSerial>(options.pttDevice);
     if (!options.pttDevice.empty()) {
-        platform.ptt->setReporter([](const std::string&) {});  // told through `error` instead
-        const int opened = platform.ptt->open(0);
-        platform.ptt->setReporter({});
-        if (opened != 0) {
-            error = platform.ptt->takeError();
-            return fail();
-        }
+        if (PlatformStatus opened = platform.ptt->open(0); !opened.ok()) return fail(std::move(opened));
     }
     if (!options.modemDevice.empty()) {
         platform.modem = std::make_unique<PpdevPort>();
-        if (platform.modem->open(options.modemDevice, error) != 0) return fail();
+        if (PlatformStatus opened = platform.modem->open(options.modemDevice); !opened.ok())
+            return fail(std::move(opened));
     }
 
+    PlatformStatus opened;
     if (toFile) {
-        platform.audio = WavFileSink::open(options.audio, options.rate, error);
+        std::unique_ptr<WavFileSink> file;
+        opened = WavFileSink::open(options.audio, options.rate, file);
+        platform.audio = std::move(file);
         machine.pacing = options.realtime ? Pacing::wallClock : Pacing::foreground;
     } else {
-        platform.audio = openSoundDevice(options.audio, options.rate, error);
+        opened = openSoundDevice(options.audio, options.rate, platform.audio);
         machine.pacing = Pacing::soundDevice;
     }
-    if (!platform.audio) return fail();
+    if (!opened.ok()) return fail(std::move(opened));
     // A real parallel port must get its bytes at their instants, not a file block at a time.
     if (platform.modem && machine.pacing == Pacing::foreground) machine.pacing = Pacing::wallClock;
 
@@ -173,5 +171,5 @@ int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& pla
     platform.pc->setSerialDevice(platform.ptt.get());
     platform.pc->setPrinterDevice(platform.modem.get());
     platform.pc->start();
-    return 0;
+    return {};
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "audio_sink.h"
+#include "platform_status.h"
 #include "ppdev_port.h"
 #include "ptt_serial.h"
 #include "simulated_pc.h"
@@ -52,6 +53,6 @@ struct Platform {
 
 // Opens the audio target (file or device), the --ptt and --modem devices,
 // and builds the SimulatedPc (keys may be null and set later through
-// SimulatedPc::setKeySource). Returns 0, or -1 with a clear message in
-// `error` that names the alternatives; nothing is left open on failure.
-int buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform, std::string& error);
+// SimulatedPc::setKeySource). A failure's text names the alternatives;
+// nothing is left open on failure.
+PlatformStatus buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform);

@@ -5,6 +5,8 @@
 #include <portaudio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 const std::string fileAlternatives = "audio can also go to a file (--audio FILE.wav) or to standard output (--audio -)";
@@ -18,15 +20,17 @@ public:
         Pa_Terminate();
     }
 
-    int write(std::span<const int16_t> samples) override {
-        if (!stream_ || !error_.empty()) return -1;
+    PlatformStatus write(std::span<const int16_t> samples) override {
+        if (!status_.ok()) return status_;
+        if (!stream_) return platformFailure(EBADF, "sound device: already closed");
         PaError result = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
         // A late block (underflow) is heard as a gap but the device goes on.
         if (result != paNoError && result != paOutputUnderflowed) {
-            error_ = std::string("sound device: ") + Pa_GetErrorText(result);
-            return -1;
+            status_ = platformFailure(EIO, std::string("sound device: ") + Pa_GetErrorText(result));
+            reportPlatformFailure(status_);
+            return status_;
         }
-        return 0;
+        return {};
     }
 
     void finish() override {
@@ -37,11 +41,11 @@ public:
     }
 
     bool pacesTime() const override { return true; }
-    std::string error() const override { return error_; }
+    PlatformStatus status() const override { return status_; }
 
 private:
     PaStream* stream_;
-    std::string error_;
+    PlatformStatus status_;
 };
 
 // PortAudio's probe of the sound systems (ALSA, JACK) writes pages of
@@ -92,22 +96,22 @@ PaDeviceIndex findDevice(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned sampleRate, std::string& error) {
+PlatformStatus openSoundDevice(const std::string& device, unsigned sampleRate, std::unique_ptr<AudioSink>& sink) {
+    sink.reset();
     PaError result = quietInitialize();
     if (result != paNoError) {
-        error = std::string("sound device: PortAudio cannot start: ") + Pa_GetErrorText(result) + "; " +
-                fileAlternatives;
-        return nullptr;
+        return platformFailure(EIO, std::string("sound device: PortAudio cannot start: ") + Pa_GetErrorText(result) +
+                                        "; " + fileAlternatives);
     }
     PaDeviceIndex index = findDevice(device);
     if (index == paNoDevice) {
         std::string names = outputDeviceNames();
-        error = device == "default" ? "sound device: there is no default output device"
-                                    : "sound device: no output device is named \"" + device + "\"";
-        error += names.empty() ? "; this machine has no output device" : "; output devices: " + names;
-        error += "; " + fileAlternatives;
+        std::string text = device == "default" ? "sound device: there is no default output device"
+                                               : "sound device: no output device is named \"" + device + "\"";
+        text += names.empty() ? "; this machine has no output device" : "; output devices: " + names;
+        text += "; " + fileAlternatives;
         Pa_Terminate();
-        return nullptr;
+        return platformFailure(ENODEV, std::move(text));
     }
     PaStreamParameters output{};
     output.device = index;
@@ -119,13 +123,15 @@ std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned s
                            nullptr);
     if (result == paNoError) result = Pa_StartStream(stream);
     if (result != paNoError) {
-        error = std::string("sound device \"") + Pa_GetDeviceInfo(index)->name + "\" cannot play " +
-                std::to_string(sampleRate) + " Hz mono: " + Pa_GetErrorText(result) + "; " + fileAlternatives;
+        std::string text = std::string("sound device \"") + Pa_GetDeviceInfo(index)->name + "\" cannot play " +
+                           std::to_string(sampleRate) + " Hz mono: " + Pa_GetErrorText(result) + "; " +
+                           fileAlternatives;
         if (stream) Pa_CloseStream(stream);
         Pa_Terminate();
-        return nullptr;
+        return platformFailure(EIO, std::move(text));
     }
-    return std::make_unique<PortAudioSink>(stream);
+    sink = std::make_unique<PortAudioSink>(stream);
+    return {};
 }
 
 std::string listSoundDevices() {

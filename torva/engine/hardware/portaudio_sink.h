@@ -8,10 +8,10 @@
 #include "audio_sink.h"
 
 // device: "default" or the name of an output device (exact, or a part of the
-// name that only one output device has). Returns null with a message in
-// `error` that names the output devices and the audio file alternatives.
-// Without PortAudio in the build the message says that only audio files
-// are possible.
-std::unique_ptr<AudioSink> openSoundDevice(const std::string& device, unsigned sampleRate, std::string& error);
+// name that only one output device has). On failure `sink` stays null and
+// the text names the output devices and the audio file alternatives.
+// Without PortAudio in the build the text says that only audio files are
+// possible.
+PlatformStatus openSoundDevice(const std::string& device, unsigned sampleRate, std::unique_ptr<AudioSink>& sink);
 // Names of the output devices; empty when there are none (or no PortAudio).
 std::string listSoundDevices();

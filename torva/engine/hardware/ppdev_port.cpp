@@ -15,24 +15,31 @@ PpdevPort::~PpdevPort() {
     ::close(fd_);
 }
 
-int PpdevPort::open(const std::string& device, std::string& error) {
+PlatformStatus PpdevPort::open(const std::string& device) {
     int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error = "modem port: cannot open " + device + ": " + std::strerror(errno) +
-                " (a parallel port is /dev/parport0, say; without --modem the D/A level is only heard in the audio)";
-        return -1;
+        const int error = errno;
+        return platformFailure(error, "modem port: cannot open " + device + ": " + std::strerror(error) +
+                                          " (a parallel port is /dev/parport0, say; without --modem the D/A "
+                                          "level is only heard in the audio)");
     }
     if (ioctl(fd, PPCLAIM) != 0) {
-        error = "modem port: cannot claim " + device + " as a parallel port: " + std::strerror(errno);
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return platformFailure(error, "modem port: cannot claim " + device + " as a parallel port: " +
+                                          std::strerror(error));
     }
     fd_ = fd;
-    return 0;
+    return {};
 }
 
 void PpdevPort::write(uint16_t, uint8_t value) {
-    if (fd_ < 0 || !error_.empty()) return;
+    if (fd_ < 0 || failed_) return;
     unsigned char data = value;
-    if (ioctl(fd_, PPWDATA, &data) != 0) error_ = std::string("modem port: cannot write the data register: ") + std::strerror(errno);
+    if (ioctl(fd_, PPWDATA, &data) != 0) {
+        const int error = errno;
+        failed_ = true;
+        reportPlatformFailure(
+            platformFailure(error, std::string("modem port: cannot write the data register: ") + std::strerror(error)));
+    }
 }

@@ -12,19 +12,18 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <utility>
 
 #include "shutdown.h"
 
 namespace {
 
-constexpr int keyLines = TIOCM_DTR | TIOCM_RTS;
+constexpr int kKeyLines = TIOCM_DTR | TIOCM_RTS;
 
 struct PortName {
     uint16_t base;
     const char* device;
 };
-constexpr std::array<PortName, 4> portTable{{
+constexpr std::array<PortName, 4> kPortTable{{
     {0x3F8, "/dev/ttyS0"},
     {0x2F8, "/dev/ttyS1"},
     {0x3E8, "/dev/ttyS2"},
@@ -38,7 +37,7 @@ std::atomic<int> keyFd{-1};
 void releaseKey() {
     int fd = keyFd.load();
     if (fd >= 0) {
-        int lines = keyLines;
+        int lines = kKeyLines;
         ioctl(fd, TIOCMBIC, &lines);
     }
 }
@@ -60,26 +59,20 @@ PttSerial::~PttSerial() { close(); }
 
 std::string PttSerial::deviceFor(uint16_t base) const {
     if (!override_.empty()) return override_;
-    for (const auto& port : portTable)
+    for (const auto& port : kPortTable)
         if (port.base == base) return port.device;
     return {};
 }
 
-void PttSerial::fail(std::string message) {
-    if (message == reported_) return;  // each failure is told once
-    reported_ = message;
-    if (reporter_)
-        reporter_(message);
-    else
-        std::fprintf(stderr, "torva: %s\n", message.c_str());
-    error_ = std::move(message);
+void PttSerial::tellOnce(const PlatformStatus& failure) {
+    if (failure.text == reported_) return;
+    reported_ = failure.text;
+    reportPlatformFailure(failure);
 }
-
-std::string PttSerial::takeError() { return std::exchange(error_, {}); }
 
 void PttSerial::close() {
     if (fd_ < 0) return;
-    int lines = keyLines;
+    int lines = kKeyLines;
     ioctl(fd_, TIOCMBIC, &lines);
     keyed_ = false;
     if (keyFd.load() == fd_) keyFd = -1;
@@ -88,43 +81,48 @@ void PttSerial::close() {
     path_.clear();
 }
 
-int PttSerial::open(uint16_t base) {
+PlatformStatus PttSerial::open(uint16_t base) {
     const std::string path = deviceFor(base);
     if (path.empty()) {
-        fail("transmitter key: no serial device stands for port " + hex(base) +
-             " (0x3F8, 0x2F8, 0x3E8, 0x2E8 are /dev/ttyS0 to /dev/ttyS3); name one with --ptt DEVICE");
-        return -1;
+        return platformFailure(ENODEV, "transmitter key: no serial device stands for port " + hex(base) +
+                                           " (0x3F8, 0x2F8, 0x3E8, 0x2E8 are /dev/ttyS0 to /dev/ttyS3); "
+                                           "name one with --ptt DEVICE");
     }
-    if (fd_ >= 0 && path == path_) return 0;
+    if (fd_ >= 0 && path == path_) return {};
     close();
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        fail("transmitter key: cannot open " + path + ": " + std::strerror(errno) +
-             "; name the serial device with --ptt DEVICE");
-        return -1;
+        const int error = errno;
+        return platformFailure(error, "transmitter key: cannot open " + path + ": " + std::strerror(error) +
+                                          "; name the serial device with --ptt DEVICE");
     }
     // Opening a serial device raises DTR and RTS; the transmitter must stay unkeyed.
-    int lines = keyLines;
+    int lines = kKeyLines;
     if (ioctl(fd, TIOCMBIC, &lines) != 0) {
-        fail("transmitter key: " + path + " has no modem control lines: " + std::strerror(errno));
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return platformFailure(error, "transmitter key: " + path + " has no modem control lines: " +
+                                          std::strerror(error));
     }
     fd_ = fd;
     path_ = path;
     keyFd = fd;
-    return 0;
+    return {};
 }
 
 void PttSerial::write(uint16_t base, uint8_t value) {
-    if (open(base) != 0) return;
+    if (const PlatformStatus opened = open(base); !opened.ok()) {
+        tellOnce(opened);
+        return;
+    }
     int on = ((value & 1) ? TIOCM_DTR : 0) | ((value & 2) ? TIOCM_RTS : 0);
-    int off = keyLines & ~on;
+    int off = kKeyLines & ~on;
     bool ok = true;
     if (on != 0 && ioctl(fd_, TIOCMBIS, &on) != 0) ok = false;
     if (off != 0 && ioctl(fd_, TIOCMBIC, &off) != 0) ok = false;
     if (!ok) {
-        fail("transmitter key: cannot set DTR/RTS on " + path_ + ": " + std::strerror(errno));
+        const int error = errno;
+        tellOnce(platformFailure(error, "transmitter key: cannot set DTR/RTS on " + path_ + ": " + std::strerror(error)));
         return;
     }
     keyed_ = on != 0;

@@ -6,16 +6,16 @@
 // /dev/ttyS0 to /dev/ttyS3; a device given with --ptt is used for every base
 // instead. The device is opened on first use (or by open()); Linux raises
 // DTR and RTS when a serial device is opened, so both are cleared at once.
-// A device that cannot be opened or keyed is reported once, at once: to the
-// reporter if one is set (the screen's message box, say), else as a line on
-// standard error; takeError() hands the same text to a caller that asks.
+// A device that cannot be opened or keyed on a write is told once, through
+// the platform's reporter (reportPlatformFailure); open() hands its failure
+// to the caller instead.
 // The key is released by the cleanup path on every way out of the program.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "platform_status.h"
 #include "simulated_pc.h"
 
 class PttSerial final : public PortDevice {
@@ -29,27 +29,20 @@ public:
     // The device that stands for the serial port at base ("" if none).
     std::string deviceFor(uint16_t base) const;
     // Opens the device of base now (so that a failure shows before the
-    // screen starts). Returns 0, or -1 with the reason in error().
-    int open(uint16_t base);
+    // screen starts); a failure is returned, not reported.
+    PlatformStatus open(uint16_t base);
     // The modem control register at base + 4: bit 0 DTR, bit 1 RTS.
     void write(uint16_t base, uint8_t value) override;
-    // The last failure, once: empty after it has been taken.
-    std::string takeError();
-    using Reporter = std::function<void(const std::string& message)>;
-    // Where failures are told from now on (empty: standard error).
-    void setReporter(Reporter reporter) { reporter_ = std::move(reporter); }
     // True while DTR or RTS is set by us.
     bool keyed() const { return keyed_; }
 
 private:
     void close();
-    void fail(std::string message);
+    void tellOnce(const PlatformStatus& failure);
 
     std::string override_;
     std::string path_;  // of the open device
     int fd_ = -1;
     bool keyed_ = false;
-    std::string reported_;  // the last failure reported (reported once)
-    std::string error_;     // not yet taken
-    Reporter reporter_;
+    std::string reported_;  // the text of the last failure told (each is told once)
 };

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr size_t maxCleanups = 16;
+constexpr size_t kMaxCleanups = 16;
 
-std::array<std::atomic<CleanupAction>, maxCleanups> actions{};
+std::array<std::atomic<CleanupAction>, kMaxCleanups> actions{};
 std::atomic<size_t> actionCount{0};
 std::atomic<bool> catching{false};
 std::atomic<bool> interrupted{false};
@@ -24,7 +24,7 @@ std::atomic<bool> interrupted{false};
 // signal ends the program as it would have without us (exit status and core
 // dump as usual). SIGPIPE is among them, so that a player reading the WAV
 // stream going away still releases the transmitter.
-constexpr std::array fatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void onSignal(int signal) {
@@ -62,15 +62,15 @@ void installShutdownHandlers() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     // The cleanup must not be interrupted by a second signal half way.
-    for (int signal : fatalSignals) sigaddset(&action.sa_mask, signal);
-    for (int signal : fatalSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kFatalSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     std::set_terminate(onTerminate);
     std::atexit(runAtExit);
 }
 
 void addCleanup(CleanupAction action) {
     size_t slot = actionCount.load();
-    if (slot >= maxCleanups) {
+    if (slot >= kMaxCleanups) {
         static const char message[] = "torva: too many cleanup actions\n";
         ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
         (void)ignored;

@@ -10,15 +10,15 @@
 namespace {
 
 
-constexpr size_t fileBlock = 65536;  // samples handed to a file sink at once (128 KiB)
-constexpr size_t deviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
+constexpr size_t kFileBlock = 65536;  // samples handed to a file sink at once (128 KiB)
+constexpr size_t kDeviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
 // Samples per machine step when the wall clock paces a file: nobody listens
 // live, so fewer, longer steps keep a real-time transmission cheap.
-constexpr size_t wallClockBlock = 1024;
+constexpr size_t kWallClockBlock = 1024;
 // A foreground wait is woken by the machine thread after every block; this
 // only bounds it, e.g. for a key that arrives meanwhile.
-constexpr auto foregroundNap = std::chrono::milliseconds(10);
-constexpr auto longestSleep = std::chrono::milliseconds(10);  // so that stop() is heard soon
+constexpr auto kForegroundNap = std::chrono::milliseconds(10);
+constexpr auto kLongestSleep = std::chrono::milliseconds(10);  // so that stop() is heard soon
 
 constexpr uint32_t fullCount(uint16_t count) { return count == 0 ? 65536u : count; }
 
@@ -116,8 +116,8 @@ void SimulatedPc::advanceTo(uint64_t time) {
         // large blocks.
         if (audio_ && (renderer_.changesFull() || next >= renderDue_)) {
             renderer_.renderUntil(next, block_);
-            renderDue_ = renderer_.timeOfSample(renderer_.nextSample() + fileBlock);
-            if (block_.size() >= fileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
+            renderDue_ = renderer_.timeOfSample(renderer_.nextSample() + kFileBlock);
+            if (block_.size() >= kFileBlock && !running_.load(std::memory_order_relaxed)) flushAudio();
         }
     }
     now_.store(time, std::memory_order_release);
@@ -174,7 +174,7 @@ void SimulatedPc::machineLoop() {
             announceProgress();
             // A device that has failed paces nothing: the wall clock takes over,
             // so that transmissions still last as long as they should.
-            if (!audio_ || audio_->write(outgoing) != 0)
+            if (!audio_ || !audio_->write(outgoing).ok())
                 std::this_thread::sleep_for(std::chrono::microseconds(outgoing.size() * 1000000ull / options_.sampleRate));
             outgoing.clear();
             continue;
@@ -187,9 +187,9 @@ void SimulatedPc::machineLoop() {
             MachineLock lock(*this);
             blockEnd = nextBlockEnd();
         }
-        auto due = startWall + std::chrono::nanoseconds((blockEnd - startTime) * 1000000000ull / inputClock);
+        auto due = startWall + std::chrono::nanoseconds((blockEnd - startTime) * 1000000000ull / kInputClock);
         if (due > Clock::now()) {
-            std::this_thread::sleep_until(std::min(due, Clock::now() + longestSleep));
+            std::this_thread::sleep_until(std::min(due, Clock::now() + kLongestSleep));
             continue;
         }
         {
@@ -206,9 +206,9 @@ void SimulatedPc::machineLoop() {
 
 // The end of the next machine step in virtual time.
 uint64_t SimulatedPc::nextBlockEnd() const {
-    const size_t block = options_.pacing == Pacing::soundDevice ? deviceBlock : wallClockBlock;
+    const size_t block = options_.pacing == Pacing::soundDevice ? kDeviceBlock : kWallClockBlock;
     if (audio_) return renderer_.timeOfSample(renderer_.nextSample() + block);
-    return now() + uint64_t{block} * inputClock / options_.sampleRate;
+    return now() + uint64_t{block} * kInputClock / options_.sampleRate;
 }
 
 void SimulatedPc::announceProgress() {
@@ -223,7 +223,7 @@ void SimulatedPc::waitForInterrupt(uint64_t handledBefore) {
         std::unique_lock<std::mutex> hold(progressMutex_);
         while (interruptsHandled_.load(std::memory_order_acquire) == handledBefore &&
                running_.load(std::memory_order_acquire))
-            progress_.wait_for(hold, foregroundNap);
+            progress_.wait_for(hold, kForegroundNap);
         return;
     }
     MachineLock lock(*this);
@@ -264,12 +264,11 @@ void SimulatedPc::idleWhile(IndexWait wait) {
 void SimulatedPc::waitMilliseconds(unsigned ms) {
     showScreen();
     // Ticks of the standard timer that cover ms, rounded up.
-    const uint64_t ticks = (uint64_t{ms} * inputClock + uint64_t{systemTickCount} * 1000 - 1) /
-                           (uint64_t{systemTickCount} * 1000);
+    const uint64_t ticks = systemTicksCovering(ms);
     // The wait counts system ticks only; should a caller wait while another
     // handler holds the vector, the time the ticks would have taken (and one
     // period for a count still waiting) bounds it instead of hanging.
-    const uint64_t deadline = now() + (ticks + 1) * systemTickCount;
+    const uint64_t deadline = now() + (ticks + 1) * kSystemTickCount;
     const uint32_t start = systemTicks();
     while (systemTicks() - start < ticks && now() < deadline)
         waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));

@@ -79,8 +79,7 @@ public:
 
 class SimulatedPc final : public PcHardware {
 public:
-    static constexpr uint32_t inputClock = 1193182;
-    static constexpr uint32_t systemTickCount = 65536;  // channel 0 count of the standard timer
+    static constexpr uint32_t kInputClock = kPcInputClock;
 
     // audio may be null (no audio, for tests); keys may be null (no key ever waits).
     SimulatedPc(AudioSink* audio, KeySource* keys, MachineOptions options = {});
@@ -181,7 +180,7 @@ private:
 
     // Channel 0: the count in effect, a count waiting for the next reload,
     // and the instant of the last reload.
-    uint32_t timer0Reload_ = systemTickCount;
+    uint32_t timer0Reload_ = kSystemTickCount;
     uint32_t timer0Pending_ = 0;  // 0: nothing waiting
     uint64_t lastReload_ = 0;
 

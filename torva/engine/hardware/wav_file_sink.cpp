@@ -18,7 +18,7 @@
 
 namespace {
 
-using Header = std::array<uint8_t, WavFileSink::headerSize>;
+using Header = std::array<uint8_t, WavFileSink::kHeaderSize>;
 
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -33,9 +33,9 @@ void put32(uint8_t* p, uint32_t v) {
 // hold, or that are not known, are written as 0xFFFFFFFF.
 Header makeHeader(unsigned sampleRate, uint64_t dataBytes, bool known) {
     Header h{};
-    const bool fits = known && dataBytes <= WavFileSink::unknownSize - 36;
-    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::unknownSize;
-    const uint32_t riff = fits ? data + 36 : WavFileSink::unknownSize;
+    const bool fits = known && dataBytes <= WavFileSink::kUnknownSize - 36;
+    const uint32_t data = fits ? static_cast<uint32_t>(dataBytes) : WavFileSink::kUnknownSize;
+    const uint32_t riff = fits ? data + 36 : WavFileSink::kUnknownSize;
     std::memcpy(h.data(), "RIFF", 4);
     put32(&h[4], riff);
     std::memcpy(&h[8], "WAVEfmt ", 8);
@@ -64,7 +64,7 @@ void patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
     Header h = makeHeader(rate, bytes, true);
     ssize_t ignored = ::pwrite(fd, h.data(), h.size(), offset);
     (void)ignored;
-    ignored = ::ftruncate(fd, offset + WavFileSink::headerSize + static_cast<int64_t>(bytes));
+    ignored = ::ftruncate(fd, offset + WavFileSink::kHeaderSize + static_cast<int64_t>(bytes));
     (void)ignored;
 }
 
@@ -75,12 +75,13 @@ void completeActiveWav() {
 
 }  // namespace
 
-std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned sampleRate, std::string& error) {
+PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink) {
+    sink.reset();
     const bool toStdout = path == "-";
     int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot create the audio file " + path + ": " + std::strerror(errno);
-        return nullptr;
+        const int error = errno;
+        return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
     }
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -90,11 +91,11 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
 
     Header h = makeHeader(sampleRate, 0, false);
     if (!writeAll(fd, h)) {
-        error = "cannot write the audio file " + name + ": " + std::strerror(errno);
+        const int error = errno;
         if (!toStdout) ::close(fd);
-        return nullptr;
+        return platformFailure(error, "cannot write the audio file " + name + ": " + std::strerror(error));
     }
-    auto sink = std::unique_ptr<WavFileSink>(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
+    sink.reset(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
@@ -103,7 +104,7 @@ std::unique_ptr<WavFileSink> WavFileSink::open(const std::string& path, unsigned
         activeRate = sampleRate;
         activeFd = fd;
     }
-    return sink;
+    return {};
 }
 
 WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable,
@@ -117,8 +118,9 @@ WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleR
 
 WavFileSink::~WavFileSink() { finish(); }
 
-int WavFileSink::write(std::span<const int16_t> samples) {
-    if (finished_ || !error_.empty()) return -1;
+PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
+    if (!status_.ok()) return status_;
+    if (finished_) return platformFailure(EBADF, "the audio file " + name_ + " is already complete");
     // The file's byte order is little-endian: on such a machine the samples
     // are written as they lie, without a copy.
     std::span<const uint8_t> bytes;
@@ -130,12 +132,14 @@ int WavFileSink::write(std::span<const int16_t> samples) {
         bytes = bytes_;
     }
     if (!writeAll(fd_, bytes)) {
-        error_ = "cannot write the audio to " + name_ + ": " + std::strerror(errno);
-        return -1;
+        const int error = errno;
+        status_ = platformFailure(error, "cannot write the audio to " + name_ + ": " + std::strerror(error));
+        reportPlatformFailure(status_);
+        return status_;
     }
     if (activeFd.load() == fd_) activeBytes.fetch_add(bytes.size());
     written_ += bytes.size();
-    return 0;
+    return {};
 }
 
 void WavFileSink::finish() {
@@ -143,6 +147,9 @@ void WavFileSink::finish() {
     finished_ = true;
     if (activeFd.load() == fd_) activeFd = -1;
     if (seekable_) patchHeader(fd_, headerOffset_, sampleRate_, written_);
-    if (ownsFd_ && ::close(fd_) != 0 && error_.empty())
-        error_ = "cannot complete the audio file " + name_ + ": " + std::strerror(errno);
+    if (ownsFd_ && ::close(fd_) != 0 && status_.ok()) {
+        const int error = errno;
+        status_ = platformFailure(error, "cannot complete the audio file " + name_ + ": " + std::strerror(error));
+        reportPlatformFailure(status_);
+    }
 }

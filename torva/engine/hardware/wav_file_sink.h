@@ -20,18 +20,18 @@
 
 class WavFileSink final : public AudioSink {
 public:
-    // path "-" is standard output. Returns null with a message in `error` on failure.
-    static std::unique_ptr<WavFileSink> open(const std::string& path, unsigned sampleRate, std::string& error);
+    // path "-" is standard output. Leaves `sink` null on failure.
+    static PlatformStatus open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink);
     ~WavFileSink() override;  // finishes the file
     WavFileSink(const WavFileSink&) = delete;
     WavFileSink& operator=(const WavFileSink&) = delete;
 
-    int write(std::span<const int16_t> samples) override;
+    PlatformStatus write(std::span<const int16_t> samples) override;
     void finish() override;
-    std::string error() const override { return error_; }
+    PlatformStatus status() const override { return status_; }
 
-    static constexpr uint32_t headerSize = 44;
-    static constexpr uint32_t unknownSize = 0xFFFFFFFF;
+    static constexpr uint32_t kHeaderSize = 44;
+    static constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 private:
     WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable, int64_t headerOffset);
@@ -39,7 +39,7 @@ private:
     int fd_;
     bool ownsFd_;
     std::string name_;
-    std::string error_;
+    PlatformStatus status_;
     bool finished_ = false;
     unsigned sampleRate_;
     bool seekable_;

@@ -14,6 +14,7 @@
 #include "picture_feed.h"
 #include "progress_bar.h"
 #include "sample_clock.h"
+#include "text_windows.h"
 #include "transmission_run.h"
 #include "transmitter.h"
 #include "transmitter_key.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kPhasingLines = 24;
 constexpr int kStatusColumn = 20, kStatusRow = 2;
 constexpr int kBarColumn = 3, kBarRow = 2;
-constexpr uint8_t kMessageAttribute = 78;
 
 // Status texts and messages of the transmission box, told to the monitor too.
 class TransmissionBox {

@@ -43,7 +43,6 @@ void Transmitter::waitUnlessKey(unsigned ms) {
     // them, rounded up. Waiting for them one at a time, with a key test
     // before each, lets a key end the wait at the next tick; a wait of one
     // millisecond is a wait for the next tick.
-    constexpr uint64_t kInputClock = 1193182, kSystemTickCount = 65536;
-    uint64_t ticks = (uint64_t{ms} * kInputClock + kSystemTickCount * 1000 - 1) / (kSystemTickCount * 1000);
+    uint64_t ticks = systemTicksCovering(ms);
     for (; ticks > 0 && !hardware_.keyWaiting(); --ticks) hardware_.waitMilliseconds(1);
 }

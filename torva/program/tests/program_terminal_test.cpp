@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "operator_fixture.h"
+#include "run_program.h"
 #include "settings.h"
 
 namespace {
@@ -27,16 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-        pclose(pipe);
-    }
-    return text;
-}
+std::string output(const std::string& command) { return runShellCommand(command).output; }
 
 bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
@@ -44,15 +36,11 @@ class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/torva-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
         static int sessions = 0;
         socket = "torva-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     }
     void TearDown() override {
         if (!socket.empty()) tmux("kill-server 2>/dev/null");
-        if (!directory.empty()) std::filesystem::remove_all(directory);
         if (!programCopy.empty()) std::filesystem::remove_all(programCopy.parent_path());
     }
     std::string tmux(const std::string& arguments) {
@@ -151,7 +139,8 @@ protected:
         EXPECT_TRUE(shows(after, "rc=0")) << after;
     }
 
-    std::filesystem::path directory;
+    TemporaryFolder folder{"torva-terminal"};
+    const std::filesystem::path directory = folder.path();
     Clock::time_point lastPress;
     std::filesystem::path programCopy;
     std::string socket;

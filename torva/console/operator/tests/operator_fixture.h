@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "cp437.h"
+#include "fax_fixture.h"
 #include "fax_header.h"
-#include "line_record.h"
-#include "plane_encoder.h"
 #include "scripted_keyboard.h"
+#include "temporary_folder.h"
 #include "text_console.h"
 #include "text_windows.h"
 #include "torva_session.h"
@@ -91,8 +91,8 @@ protected:
     }
     Screen screen() const {
         Screen cells;
-        for (int row = 1; row <= TextConsole::rows; ++row) {
-            for (int column = 1; column <= TextConsole::columns; ++column) cells.push_back(console.cell(column, row));
+        for (int row = 1; row <= TextConsole::kRows; ++row) {
+            for (int column = 1; column <= TextConsole::kColumns; ++column) cells.push_back(console.cell(column, row));
         }
         return cells;
     }
@@ -120,35 +120,22 @@ class DirectoryTest : public OperatorTest {
 protected:
     void SetUp() override {
         startDirectory = std::filesystem::current_path();
-        char pattern[] = "/tmp/torva-operator-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
         std::filesystem::current_path(directory);
     }
-    void TearDown() override {
-        std::filesystem::current_path(startDirectory);
-        std::filesystem::remove_all(directory);
-    }
+    void TearDown() override { std::filesystem::current_path(startDirectory); }
     void touch(const std::string& name) {
         FILE* file = std::fopen((directory / name).c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
-    std::filesystem::path startDirectory, directory;
+    TemporaryFolder folder{"torva-operator"};
+    const std::filesystem::path directory = folder.path();
+    std::filesystem::path startDirectory;
 };
 
 // Writes a version 3.3 grey picture of `lines` lines of a grey ramp.
 inline bool writeFaxPicture(const std::string& path, uint16_t pixelsPerLine, int lines, bool grey64) {
-    FaxFile file;
-    if (createFaxFile(path, pixelsPerLine, 288, lines, grey64, file) != 0) return false;
-    std::vector<uint8_t> row(pixelsPerLine), codes(maxEncodedPlaneSize(pixelsPerLine));
-    const int planes = grey64 ? 6 : 4;
-    for (int line = 0; line < lines; ++line) {
-        for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint8_t>((x + line) % (1u << planes));
-        for (int plane = 0; plane < planes; ++plane) {
-            const size_t size = encodePlane(row, plane, codes);
-            if (!writeLineRecord(file, std::span<const uint8_t>(codes.data(), size))) return false;
-        }
-    }
-    return writeEndMarker(file) && file.close();
+    const int levels = grey64 ? 64 : 16;
+    return writeVersion33Picture(path, pixelsPerLine, lines, grey64,
+                                 [levels](int line, int x) { return static_cast<uint8_t>((x + line) % levels); });
 }

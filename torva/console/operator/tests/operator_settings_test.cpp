@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "file_bytes.h"
 #include "operator_fixture.h"
 #include "settings.h"
 
@@ -30,16 +31,6 @@ std::vector<uint8_t> settingsBytes(int32_t timerClock, uint16_t modemPort, uint1
     return bytes;
 }
 
-void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Settings load(const std::string& directory) {
     Settings settings;
     loadSettings(directory, settings.hardware, settings.transmit);
@@ -60,7 +51,7 @@ void expectDefaults(const Settings& s) {
 TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory.string())); }
 
 TEST_F(SettingsTest, a_good_file_is_taken_whole) {
-    writeFile(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));
+    writeBytes(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));
     const Settings s = load(directory.string() + "/");
     EXPECT_EQ(s.hardware.timerClock, 1400000);
     EXPECT_EQ(s.hardware.modemPort, 0x378);
@@ -75,7 +66,7 @@ TEST_F(SettingsTest, a_good_file_is_taken_whole) {
 TEST_F(SettingsTest, a_short_file_fills_the_fields_it_reaches_in_full) {
     std::vector<uint8_t> bytes = settingsBytes(1000000, 0x278, 0x3F8, {21, 22, 30, 1000, 100});
     bytes.resize(7);  // timer clock, modem port and half of the PTT port
-    writeFile(directory / "TORVA.CFG", bytes);
+    writeBytes(directory / "TORVA.CFG", bytes);
     Settings s = load(directory.string());
     EXPECT_EQ(s.hardware.timerClock, 1000000);
     EXPECT_EQ(s.hardware.modemPort, 0x278);
@@ -110,7 +101,7 @@ TEST_F(SettingsTest, each_field_out_of_range_falls_back_by_itself) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.offset));
-        writeFile(directory / "TORVA.CFG", bytes);
+        writeBytes(directory / "TORVA.CFG", bytes);
         const Settings s = load(directory.string());
         const bool bad[8] = {c.offset == 0, c.offset == 4, c.offset == 6, c.offset == 8,
                              c.offset == 10, c.offset == 12, c.offset == 14, c.offset == 16};
@@ -126,14 +117,14 @@ TEST_F(SettingsTest, each_field_out_of_range_falls_back_by_itself) {
 }
 
 TEST_F(SettingsTest, a_port_base_outside_the_tables_is_kept_when_in_range) {
-    writeFile(directory / "TORVA.CFG", settingsBytes(1193182, 0x3BC, 0x300, {200, 300, 120, 2300, 600}));
+    writeBytes(directory / "TORVA.CFG", settingsBytes(1193182, 0x3BC, 0x300, {200, 300, 120, 2300, 600}));
     const Settings s = load(directory.string());
     EXPECT_EQ(s.hardware.modemPort, 0x3BC);
     EXPECT_EQ(s.hardware.pttPort, 0x300);
 }
 
 TEST_F(SettingsTest, a_read_only_file_still_counts) {
-    writeFile(directory / "TORVA.CFG", settingsBytes(1234567, 0, 0, {200, 300, 90, 2300, 600}));
+    writeBytes(directory / "TORVA.CFG", settingsBytes(1234567, 0, 0, {200, 300, 90, 2300, 600}));
     chmod((directory / "TORVA.CFG").c_str(), 0444);
     EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 90);
 }
@@ -142,9 +133,9 @@ TEST_F(SettingsTest, saving_writes_18_bytes_that_load_back) {
     Settings saved;
     saved.hardware = {1100000, 0x278, 0x3E8};
     saved.transmit = {650, 21, 240, 1000, 100};
-    writeFile(directory / "TORVA.CFG", std::vector<uint8_t>(40, 0x55));  // longer than the settings
+    writeBytes(directory / "TORVA.CFG", std::vector<uint8_t>(40, 0x55));  // longer than the settings
     ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
-    EXPECT_EQ(readFile(directory / "TORVA.CFG"),
+    EXPECT_EQ(readBytes(directory / "TORVA.CFG"),
               settingsBytes(1100000, 0x278, 0x3E8, {650, 21, 240, 1000, 100}));
     const Settings loaded = load(directory.string());
     EXPECT_EQ(loaded.hardware.timerClock, 1100000);
@@ -161,7 +152,7 @@ TEST_F(SettingsTest, more_than_240_lines_per_minute_saved_come_back_as_120) {
     Settings saved;
     saved.transmit.linesPerMinute = 480;
     ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
-    EXPECT_EQ(readFile(directory / "TORVA.CFG").size(), 18u);
+    EXPECT_EQ(readBytes(directory / "TORVA.CFG").size(), 18u);
     EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 120);
 }
 

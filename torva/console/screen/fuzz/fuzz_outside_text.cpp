@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TextConsole console;
     console.writeText("%s", shown.c_str());
-    const size_t cells = static_cast<size_t>(console.cursorY() - 1) * TextConsole::columns + console.cursorX() - 1;
-    if (codes.size() < TextConsole::columns * (TextConsole::rows - 1) && cells != codes.size()) std::abort();
+    const size_t cells = static_cast<size_t>(console.cursorY() - 1) * TextConsole::kColumns + console.cursorX() - 1;
+    if (codes.size() < TextConsole::kColumns * (TextConsole::kRows - 1) && cells != codes.size()) std::abort();
     return 0;
 }

@@ -15,20 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "run_program.h"
+#include "temporary_folder.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string run(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
+std::string run(const std::string& command) { return runShellCommand(command).output; }
 
 bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -47,8 +41,6 @@ public:
     // With recordModes, stty reports the terminal's modes after the probe has
     // ended; with outputToFile, the probe's standard output goes to a file.
     TmuxProbe(int width, int height, bool recordModes = false, bool outputToFile = false) {
-        char pattern[] = "/tmp/olmar-terminal-XXXXXX";
-        directory_ = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         socket_ = "olmar-terminal-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("TMUX");
@@ -60,7 +52,6 @@ public:
     }
     ~TmuxProbe() {
         tmux("kill-server");
-        run("rm -rf '" + directory_ + "'");
     }
 
     std::string tmux(const std::string& arguments) const {
@@ -103,7 +94,8 @@ public:
 
 private:
     static inline int sessions_ = 0;
-    std::string directory_;
+    TemporaryFolder folder_{"terminal"};
+    const std::string directory_ = folder_.path().string();
     std::string socket_;
 };
 

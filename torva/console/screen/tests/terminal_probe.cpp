@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
 
     installShutdownHandlers();
     TextConsole console;
-    TerminalBackend terminal(console);
-    if (const int result = terminal.start(); result != TerminalBackend::started) {
-        std::fprintf(stderr, "torva_terminal_probe: %s\n", TerminalBackend::startFailureText(result));
+    TerminalBackend terminal(console, addCleanup);
+    if (const PlatformStatus started = terminal.start(); !started.ok()) {
+        std::fprintf(stderr, "torva_terminal_probe: %s\n", started.text.c_str());
         return 1;
     }
     console.setKeySource(&terminal);

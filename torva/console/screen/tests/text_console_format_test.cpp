@@ -12,7 +12,7 @@ namespace {
 // What writeText left on row 1, trailing blanks cut.
 std::string written(const TextConsole& console) {
     std::string text;
-    for (int column = 1; column <= TextConsole::columns; ++column)
+    for (int column = 1; column <= TextConsole::kColumns; ++column)
         text += static_cast<char>(console.cell(column, 1).character);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }

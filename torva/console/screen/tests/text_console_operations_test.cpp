@@ -11,7 +11,7 @@
 namespace {
 
 // The characters of a screen row from column `from` to `to`.
-std::string rowText(const TextConsole& console, int row, int from = 1, int to = TextConsole::columns) {
+std::string rowText(const TextConsole& console, int row, int from = 1, int to = TextConsole::kColumns) {
     std::string text;
     for (int column = from; column <= to; ++column) text += static_cast<char>(console.cell(column, row).character);
     return text;
@@ -19,9 +19,9 @@ std::string rowText(const TextConsole& console, int row, int from = 1, int to = 
 
 // Fills the screen with a pattern that tells every cell apart.
 void fillPattern(TextConsole& console) {
-    for (int row = 1; row <= TextConsole::rows; ++row) {
+    for (int row = 1; row <= TextConsole::kRows; ++row) {
         console.setAttribute(static_cast<uint8_t>(row));
-        for (int column = 1; column <= TextConsole::columns; ++column) {
+        for (int column = 1; column <= TextConsole::kColumns; ++column) {
             console.moveTo(column, row);
             console.writeChar(static_cast<uint8_t>('0' + (column + row) % 64));
         }
@@ -30,8 +30,8 @@ void fillPattern(TextConsole& console) {
 
 // Every cell of the two screens alike.
 void expectSameScreen(const TextConsole& console, const TextConsole& before) {
-    for (int row = 1; row <= TextConsole::rows; ++row)
-        for (int column = 1; column <= TextConsole::columns; ++column)
+    for (int row = 1; row <= TextConsole::kRows; ++row)
+        for (int column = 1; column <= TextConsole::kColumns; ++column)
             ASSERT_EQ(console.cell(column, row), before.cell(column, row)) << column << "," << row;
 }
 
@@ -298,8 +298,8 @@ TEST(TextConsoleCells, move_handles_overlap_in_every_direction) {
         const TextConsole before = console;
         console.moveCells(c.left, c.top, c.right, c.bottom, c.newLeft, c.newTop);
         const int dx = c.newLeft - c.left, dy = c.newTop - c.top;
-        for (int row = 1; row <= TextConsole::rows; ++row) {
-            for (int column = 1; column <= TextConsole::columns; ++column) {
+        for (int row = 1; row <= TextConsole::kRows; ++row) {
+            for (int column = 1; column <= TextConsole::kColumns; ++column) {
                 const int sc = column - dx, sr = row - dy;
                 const bool inDestination = sc >= c.left && sc <= c.right && sr >= c.top && sr <= c.bottom;
                 const Cell& expected = inDestination ? before.cell(sc, sr) : before.cell(column, row);

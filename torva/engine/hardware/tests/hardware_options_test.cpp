@@ -14,7 +14,7 @@ int parse(std::initializer_list<const char*> args, PlatformOptions& options, std
     return parsePlatformOptions(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
-TEST(PlatformOptions, DefaultsWithoutArguments) {
+TEST(PlatformOptions, defaults_without_arguments) {
     PlatformOptions options;
     std::string error;
     ASSERT_EQ(parse({}, options, error), 0);
@@ -25,7 +25,7 @@ TEST(PlatformOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(options.sendFile, "");
 }
 
-TEST(PlatformOptions, EveryOptionInBothForms) {
+TEST(PlatformOptions, every_option_in_both_forms) {
     PlatformOptions options;
     std::string error;
     ASSERT_EQ(parse({"--audio", "out.wav", "--rate=44100", "--waveform", "square", "--ptt=/dev/ttyUSB0", "--modem",
@@ -47,7 +47,7 @@ TEST(PlatformOptions, EveryOptionInBothForms) {
     EXPECT_EQ(test.audio, "-");
 }
 
-TEST(PlatformOptions, BadArgumentsAreNamed) {
+TEST(PlatformOptions, bad_arguments_are_named) {
     struct Case {
         std::initializer_list<const char*> args;
         const char* inError;
@@ -73,21 +73,21 @@ TEST(PlatformOptions, BadArgumentsAreNamed) {
     }
 }
 
-TEST(PlatformOptions, UsageNamesEveryOption) {
+TEST(PlatformOptions, usage_names_every_option) {
     const std::string usage = platformUsage();
     for (const char* option : {"--audio", "--rate", "--waveform", "--ptt", "--modem", "--realtime", "--send",
                                "--test-signal", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
-TEST(BuildPlatform, AudioFileRendersWithoutAThread) {
+TEST(BuildPlatform, audio_file_renders_without_a_thread) {
     const auto path = std::filesystem::temp_directory_path() / ("olmar_platform_" + std::to_string(getpid()) + ".WAV");
     PlatformOptions options;
     options.audio = path.string();
-    std::string error;
     {
         Platform platform;
-        ASSERT_EQ(buildPlatform(options, nullptr, platform, error), 0) << error;
+        const PlatformStatus built = buildPlatform(options, nullptr, platform);
+        ASSERT_TRUE(built.ok()) << built.text;
         ASSERT_TRUE(platform.pc && platform.audio && platform.ptt);
         EXPECT_FALSE(platform.modem);
         platform.pc->steadyTone(1000);
@@ -98,7 +98,7 @@ TEST(BuildPlatform, AudioFileRendersWithoutAThread) {
     std::filesystem::remove(path);
 }
 
-TEST(BuildPlatform, DeviceFailuresNameTheAlternatives) {
+TEST(BuildPlatform, device_failures_name_the_alternatives) {
     struct Case {
         PlatformOptions options;
         const char* inError;
@@ -118,9 +118,9 @@ TEST(BuildPlatform, DeviceFailuresNameTheAlternatives) {
     };
     for (const Case& c : cases) {
         Platform platform;
-        std::string error;
-        EXPECT_EQ(buildPlatform(c.options, nullptr, platform, error), -1);
-        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        const PlatformStatus built = buildPlatform(c.options, nullptr, platform);
+        EXPECT_FALSE(built.ok());
+        EXPECT_NE(built.text.find(c.inError), std::string::npos) << built.text;
         EXPECT_FALSE(platform.pc);
     }
     EXPECT_FALSE(std::filesystem::exists("unused.wav"));  // no file is left behind by a failed start

@@ -63,7 +63,7 @@ std::pair<std::string, int> endChild(WayOut way) {
     return {reported, status};
 }
 
-TEST(Shutdown, EveryWayOutRunsTheActionsOnceNewestFirst) {
+TEST(Shutdown, every_way_out_runs_the_actions_once_newest_first) {
     struct Case {
         WayOut way;
         const char* name;
@@ -85,7 +85,7 @@ TEST(Shutdown, EveryWayOutRunsTheActionsOnceNewestFirst) {
     }
 }
 
-TEST(Shutdown, CaughtInterruptIsOnlyRecorded) {
+TEST(Shutdown, caught_interrupt_is_only_recorded) {
     pid_t child = fork();
     if (child == 0) {
         installShutdownHandlers();

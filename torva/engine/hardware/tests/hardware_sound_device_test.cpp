@@ -8,10 +8,10 @@
 
 namespace {
 
-TEST(SoundDevice, PlaysATenthOfASecondOnTheDefaultDevice) {
-    std::string error;
-    auto device = openSoundDevice("default", 48000, error);
-    if (!device) GTEST_SKIP() << "no sound device to test with: " << error;
+TEST(SoundDevice, plays_a_tenth_of_a_second_on_the_default_device) {
+    std::unique_ptr<AudioSink> device;
+    const PlatformStatus error = openSoundDevice("default", 48000, device);
+    if (!device) GTEST_SKIP() << "no sound device to test with: " << error.text;
     EXPECT_TRUE(device->pacesTime());
     MachineOptions options;
     options.pacing = Pacing::soundDevice;
@@ -21,15 +21,15 @@ TEST(SoundDevice, PlaysATenthOfASecondOnTheDefaultDevice) {
     pc.waitMilliseconds(100);
     pc.speakerOff();
     pc.stop();
-    EXPECT_EQ(device->error(), "");
+    EXPECT_EQ(device->status().text, "");
 }
 
-TEST(SoundDevice, UnknownDeviceNamesTheAlternatives) {
-    std::string error;
-    auto device = openSoundDevice("no such device 42", 48000, error);
+TEST(SoundDevice, unknown_device_names_the_alternatives) {
+    std::unique_ptr<AudioSink> device;
+    const PlatformStatus error = openSoundDevice("no such device 42", 48000, device);
     EXPECT_FALSE(device);
-    EXPECT_NE(error.find("--audio FILE.wav"), std::string::npos) << error;
-    EXPECT_NE(error.find("--audio -"), std::string::npos) << error;
+    EXPECT_NE(error.text.find("--audio FILE.wav"), std::string::npos) << error.text;
+    EXPECT_NE(error.text.find("--audio -"), std::string::npos) << error.text;
 }
 
 }  // namespace

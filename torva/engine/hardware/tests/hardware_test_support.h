@@ -1,21 +1,36 @@
 // Helpers shared by the hardware tests: a sink that keeps the audio, a key
-// source that can be pressed, and a handler that logs its interrupts.
+// source that can be pressed, a handler that logs its interrupts, and a
+// reporter that keeps the platform failures told while it lives.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "audio_sink.h"
 #include "key_source.h"
+#include "platform_status.h"
 #include "simulated_pc.h"
+
+// Connected as the platform's reporter on the constructing thread; the
+// reporter is disconnected again when it goes.
+struct ToldFailures {
+    ToldFailures() {
+        setPlatformReporter([this](const PlatformStatus& failure) { texts.push_back(failure.text); });
+    }
+    ~ToldFailures() { setPlatformReporter({}); }
+    ToldFailures(const ToldFailures&) = delete;
+    ToldFailures& operator=(const ToldFailures&) = delete;
+    std::vector<std::string> texts;
+};
 
 class CapturingSink final : public AudioSink {
 public:
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         samples_.insert(samples_.end(), samples.begin(), samples.end());
-        return 0;
+        return {};
     }
     std::vector<int16_t> samples_;
 };

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr uint64_t standardPeriod = SimulatedPc::systemTickCount;
+constexpr uint64_t kStandardPeriod = kSystemTickCount;
 
-TEST(SimulatedTimer, NewCountTakesEffectAtTheNextReload) {
+TEST(SimulatedTimer, new_count_takes_effect_at_the_next_reload) {
     SimulatedPc pc(nullptr, nullptr);
     TickLog log(pc);
     pc.setTimerVector(log.handler());
     pc.loadTimer0(1000);  // the standard period that runs now ends first
-    pc.runUntil(standardPeriod + 3000);
-    EXPECT_EQ(log.times, (std::vector<uint64_t>{standardPeriod, standardPeriod + 1000, standardPeriod + 2000,
-                                                standardPeriod + 3000}));
+    pc.runUntil(kStandardPeriod + 3000);
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{kStandardPeriod, kStandardPeriod + 1000, kStandardPeriod + 2000,
+                                                kStandardPeriod + 3000}));
 }
 
 // As the picture handler does: every tick loads the count for the next reload.
@@ -35,12 +35,12 @@ struct ReloadingHandler {
     }
 };
 
-TEST(SimulatedTimer, CountLoadedByTheHandlerSetsThePeriodAfterTheNextTick) {
+TEST(SimulatedTimer, count_loaded_by_the_handler_sets_the_period_after_the_next_tick) {
     SimulatedPc pc(nullptr, nullptr);
     ReloadingHandler handler(pc, {596, 597});
     pc.loadTimer0(596);
     pc.setTimerVector({&ReloadingHandler::entry, &handler});
-    pc.runUntil(standardPeriod + 4 * 597);
+    pc.runUntil(kStandardPeriod + 4 * 597);
     ASSERT_GE(handler.times.size(), 5u);
     // Tick 0 ends the standard period; then 596 (loaded before), 596 (tick 0), 597 (tick 1), 596 ...
     std::vector<uint64_t> periods;
@@ -48,20 +48,20 @@ TEST(SimulatedTimer, CountLoadedByTheHandlerSetsThePeriodAfterTheNextTick) {
     EXPECT_EQ(periods, (std::vector<uint64_t>{596, 596, 597, 596}));
 }
 
-TEST(SimulatedTimer, CountZeroMeans65536) {
+TEST(SimulatedTimer, count_zero_means_65536) {
     SimulatedPc pc(nullptr, nullptr);
     TickLog log(pc);
     pc.setTimerVector(log.handler());
     pc.loadTimer0(100);
-    pc.runUntil(standardPeriod + 100);
+    pc.runUntil(kStandardPeriod + 100);
     pc.loadTimer0(0);
     log.times.clear();
-    pc.runUntil(standardPeriod + 200 + 2 * standardPeriod);
-    EXPECT_EQ(log.times, (std::vector<uint64_t>{standardPeriod + 200, standardPeriod + 200 + standardPeriod,
-                                                standardPeriod + 200 + 2 * standardPeriod}));
+    pc.runUntil(kStandardPeriod + 200 + 2 * kStandardPeriod);
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{kStandardPeriod + 200, kStandardPeriod + 200 + kStandardPeriod,
+                                                kStandardPeriod + 200 + 2 * kStandardPeriod}));
 }
 
-TEST(SimulatedTimer, ReadableCountFallsByTwoPerClockAndWraps) {
+TEST(SimulatedTimer, readable_count_falls_by_two_per_clock_and_wraps) {
     struct Case {
         uint16_t count;
         uint64_t clocksAfterReload;
@@ -76,21 +76,21 @@ TEST(SimulatedTimer, ReadableCountFallsByTwoPerClockAndWraps) {
         SimulatedPc pc(nullptr, nullptr);
         pc.setTimerVector({});
         pc.loadTimer0(c.count);
-        pc.runUntil(standardPeriod + c.clocksAfterReload);  // the reload to c.count is at standardPeriod
+        pc.runUntil(kStandardPeriod + c.clocksAfterReload);  // the reload to c.count is at kStandardPeriod
         EXPECT_EQ(pc.readTimer0(), c.expected) << "count " << c.count << ", " << c.clocksAfterReload << " clocks";
     }
 }
 
-TEST(SimulatedTimer, VectorHoldsTheSystemTickAtStartAndCanBeRestored) {
+TEST(SimulatedTimer, vector_holds_the_system_tick_at_start_and_can_be_restored) {
     SimulatedPc pc(nullptr, nullptr);
     const TimerHandler saved = pc.timerVector();
     EXPECT_EQ(saved, pc.systemTickHandler());
-    pc.runFor(2 * standardPeriod);
+    pc.runFor(2 * kStandardPeriod);
     EXPECT_EQ(pc.systemTicks(), 2u);
 
     TickLog log(pc);
     pc.setTimerVector(log.handler());
-    pc.runFor(3 * standardPeriod);
+    pc.runFor(3 * kStandardPeriod);
     EXPECT_EQ(pc.systemTicks(), 2u);  // the time of day stands still
     EXPECT_EQ(log.times.size(), 3u);
 
@@ -98,34 +98,34 @@ TEST(SimulatedTimer, VectorHoldsTheSystemTickAtStartAndCanBeRestored) {
     pc.setTimerVector(saved);
     pc.interruptsOn();
     EXPECT_EQ(pc.timerVector(), saved);
-    pc.runFor(standardPeriod);
+    pc.runFor(kStandardPeriod);
     EXPECT_EQ(pc.systemTicks(), 3u);
 }
 
-TEST(SimulatedTimer, NoHandlerRunsWhileInterruptsAreOff) {
+TEST(SimulatedTimer, no_handler_runs_while_interrupts_are_off) {
     SimulatedPc pc(nullptr, nullptr);
     TickLog log(pc);
     pc.setTimerVector(log.handler());
     pc.interruptsOff();
-    pc.runFor(3 * standardPeriod);
+    pc.runFor(3 * kStandardPeriod);
     EXPECT_TRUE(log.times.empty());
     pc.interruptsOn();  // the 8259 holds one request, which is served now
-    EXPECT_EQ(log.times, (std::vector<uint64_t>{3 * standardPeriod}));
+    EXPECT_EQ(log.times, (std::vector<uint64_t>{3 * kStandardPeriod}));
 }
 
-TEST(SimulatedTimer, NoFurtherInterruptBeforeTheEndOfInterrupt) {
+TEST(SimulatedTimer, no_further_interrupt_before_the_end_of_interrupt) {
     SimulatedPc pc(nullptr, nullptr);
     TickLog log(pc);
     log.sendEndOfInterrupt = false;
     pc.setTimerVector(log.handler());
-    pc.runFor(3 * standardPeriod);
+    pc.runFor(3 * kStandardPeriod);
     EXPECT_EQ(log.times.size(), 1u);
     pc.endOfInterrupt();
-    pc.runFor(standardPeriod);
+    pc.runFor(kStandardPeriod);
     EXPECT_EQ(log.times.size(), 2u);
 }
 
-TEST(MillisecondWait, CountsSystemTicks) {
+TEST(MillisecondWait, counts_system_ticks) {
     struct Case {
         unsigned ms;
         uint32_t ticks;  // whole ticks of 65536 / 1193182 s that cover ms
@@ -135,38 +135,38 @@ TEST(MillisecondWait, CountsSystemTicks) {
         SimulatedPc pc(nullptr, nullptr);
         pc.waitMilliseconds(c.ms);
         EXPECT_EQ(pc.systemTicks(), c.ticks) << c.ms << " ms";
-        EXPECT_EQ(pc.now(), c.ticks * standardPeriod) << c.ms << " ms";
+        EXPECT_EQ(pc.now(), c.ticks * kStandardPeriod) << c.ms << " ms";
     }
 }
 
-TEST(MillisecondWait, IsBoundedWhenAnotherHandlerHoldsTheVector) {
+TEST(MillisecondWait, is_bounded_when_another_handler_holds_the_vector) {
     SimulatedPc pc(nullptr, nullptr);
     TickLog log(pc);
     pc.setTimerVector(log.handler());
     pc.waitMilliseconds(200);
     EXPECT_EQ(pc.systemTicks(), 0u);
-    EXPECT_LE(pc.now(), 5 * standardPeriod);
+    EXPECT_LE(pc.now(), 5 * kStandardPeriod);
 }
 
 // A waiting key does not stop the machine: a ring must still drain after it.
-TEST(Idle, RunsToJustAfterTheNextInterruptEvenWithAKeyWaiting) {
+TEST(Idle, runs_to_just_after_the_next_interrupt_even_with_a_key_waiting) {
     ToggleKeys keys;
     SimulatedPc pc(nullptr, &keys);
     TickLog log(pc);
     pc.loadTimer0(500);
     pc.setTimerVector(log.handler());
     pc.idle();
-    EXPECT_EQ(pc.now(), standardPeriod);
+    EXPECT_EQ(pc.now(), kStandardPeriod);
     pc.idle();
-    EXPECT_EQ(pc.now(), standardPeriod + 500);
+    EXPECT_EQ(pc.now(), kStandardPeriod + 500);
     EXPECT_EQ(log.times.size(), 2u);
     keys.waiting = true;
     pc.idle();
-    EXPECT_EQ(pc.now(), standardPeriod + 1000);
+    EXPECT_EQ(pc.now(), kStandardPeriod + 1000);
     EXPECT_TRUE(pc.keyWaiting());
 }
 
-TEST(WriteRecord, HoldsEveryOutputWriteWithItsTime) {
+TEST(WriteRecord, holds_every_output_write_with_its_time) {
     SimulatedPc pc(nullptr, nullptr);
     pc.recordWrites(true);
     pc.steadyTone(2300);  // speaker off: mode command, divisor, speaker on
@@ -193,10 +193,10 @@ TEST(WriteRecord, HoldsEveryOutputWriteWithItsTime) {
 // A sound device stand-in that takes a block in a fraction of its playing time.
 class FastDevice final : public AudioSink {
 public:
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 4));  // 5x real time at 48 kHz
         written += samples.size();
-        return 0;
+        return {};
     }
     bool pacesTime() const override { return true; }
     std::atomic<size_t> written{0};
@@ -213,7 +213,7 @@ struct CountingHandler {
     }
 };
 
-TEST(MachineThread, RunsHandlersWhileTheForegroundWaits) {
+TEST(MachineThread, runs_handlers_while_the_foreground_waits) {
     FastDevice device;
     ToggleKeys keys;
     MachineOptions options;
@@ -245,7 +245,7 @@ TEST(MachineThread, RunsHandlersWhileTheForegroundWaits) {
 
 namespace {
 
-TEST(MachineThread, WallClockPacingTakesRealTime) {
+TEST(MachineThread, wall_clock_pacing_takes_real_time) {
     CapturingSink sink;
     MachineOptions options;
     options.pacing = Pacing::wallClock;
@@ -256,7 +256,7 @@ TEST(MachineThread, WallClockPacingTakesRealTime) {
     const auto took = std::chrono::steady_clock::now() - started;
     pc.stop();
     EXPECT_GE(took, std::chrono::milliseconds(105));
-    EXPECT_GE(sink.samples_.size(), 2 * 65536u * 48000 / SimulatedPc::inputClock);
+    EXPECT_GE(sink.samples_.size(), 2 * 65536u * 48000 / SimulatedPc::kInputClock);
 }
 
 }  // namespace

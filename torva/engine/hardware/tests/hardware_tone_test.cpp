@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double inputClock = SimulatedPc::inputClock;
-constexpr int amplitude = AudioRenderer::amplitude;
+constexpr double kInputClock = SimulatedPc::kInputClock;
+constexpr int kAmplitude = AudioRenderer::kAmplitude;
 
 // The tone's frequency from the rising zero crossings between two instants
 // (interpolated between samples, then a least-squares line through them).
@@ -38,19 +38,19 @@ std::vector<int16_t> steadyTone(uint16_t divisor, unsigned rate, Waveform wavefo
     SimulatedPc pc(&sink, nullptr, {rate, waveform, Pacing::foreground});
     pc.loadTimer2(divisor);
     pc.speakerOn();
-    pc.runFor(static_cast<uint64_t>(seconds * inputClock));
+    pc.runFor(static_cast<uint64_t>(seconds * kInputClock));
     pc.stop();
     return sink.samples_;
 }
 
-TEST(ToneAccuracy, FrequencyIsInputClockOverDivisor) {
+TEST(ToneAccuracy, frequency_is_input_clock_over_divisor) {
     const uint16_t divisors[] = {518, 701, 1193, 2982, 14000};
     const unsigned rates[] = {48000, 44100};
     for (Waveform waveform : {Waveform::sine, Waveform::square}) {
         for (unsigned rate : rates) {
             for (uint16_t divisor : divisors) {
                 auto samples = steadyTone(divisor, rate, waveform, 1.2);
-                EXPECT_NEAR(measuredFrequency(samples, rate, 0.1, 1.1), inputClock / divisor, 0.05)
+                EXPECT_NEAR(measuredFrequency(samples, rate, 0.1, 1.1), kInputClock / divisor, 0.05)
                     << "divisor " << divisor << " at " << rate << " Hz, "
                     << (waveform == Waveform::sine ? "sine" : "square");
             }
@@ -70,7 +70,7 @@ struct DivisorChanger {
     }
 };
 
-TEST(ToneAccuracy, PhaseRunsOnWithoutAJumpAtEveryDivisorChange) {
+TEST(ToneAccuracy, phase_runs_on_without_a_jump_at_every_divisor_change) {
     CapturingSink sink;
     SimulatedPc pc(&sink, nullptr);
     pc.recordWrites(true);
@@ -79,7 +79,7 @@ TEST(ToneAccuracy, PhaseRunsOnWithoutAJumpAtEveryDivisorChange) {
     pc.speakerOn();
     pc.loadTimer0(593);  // about 2012 changes a second, at instants between the samples
     pc.setTimerVector({&DivisorChanger::entry, &changer});
-    pc.runFor(static_cast<uint64_t>(inputClock));
+    pc.runFor(static_cast<uint64_t>(kInputClock));
     pc.stop();
 
     // The reference: sin of the phase integrated exactly from the recorded loads.
@@ -93,19 +93,19 @@ TEST(ToneAccuracy, PhaseRunsOnWithoutAJumpAtEveryDivisorChange) {
     size_t segment = 0;
     int worst = 0;
     for (size_t n = 200; n < s.size(); ++n) {  // past the speaker's ramp
-        const double instant = double(n) * inputClock / 48000.0;
+        const double instant = double(n) * kInputClock / 48000.0;
         while (segment + 1 < loads.size() && double(loads[segment + 1].first) <= instant) {
             phase += (double(loads[segment + 1].first) - at) / loads[segment].second;
             at = double(loads[segment + 1].first);
             ++segment;
         }
-        const double expected = amplitude * std::sin(2 * std::numbers::pi * (phase + (instant - at) / loads[segment].second));
+        const double expected = kAmplitude * std::sin(2 * std::numbers::pi * (phase + (instant - at) / loads[segment].second));
         worst = std::max(worst, std::abs(s[n] - static_cast<int>(std::lrint(expected))));
     }
     EXPECT_LE(worst, 2) << "largest deviation from the continuous phase, in sample steps";
 }
 
-TEST(SpeakerGate, OffIsSilenceAndTheEdgesAreRamped) {
+TEST(SpeakerGate, off_is_silence_and_the_edges_are_ramped) {
     CapturingSink sink;
     SimulatedPc pc(&sink, nullptr);
     pc.loadTimer2(1193);  // 1 kHz
@@ -121,12 +121,12 @@ TEST(SpeakerGate, OffIsSilenceAndTheEdgesAreRamped) {
     int peakOfFirstCycle = 0, peakLater = 0;
     for (size_t i = 48; i < 96; ++i) peakOfFirstCycle = std::max(peakOfFirstCycle, std::abs(int{s[i]}));
     for (size_t i = 400; i < 528; ++i) peakLater = std::max(peakLater, std::abs(int{s[i]}));
-    EXPECT_LT(peakOfFirstCycle, amplitude * 3 / 4);  // ramping up, not a step
-    EXPECT_GT(peakLater, amplitude * 99 / 100);
+    EXPECT_LT(peakOfFirstCycle, kAmplitude * 3 / 4);  // ramping up, not a step
+    EXPECT_GT(peakLater, kAmplitude * 99 / 100);
     for (size_t i = 528 + 200; i < s.size(); ++i) EXPECT_EQ(s[i], 0) << i;
 }
 
-TEST(ModemLevel, PrinterPortByteIsHeldAsTheDaLevel) {
+TEST(ModemLevel, printer_port_byte_is_held_as_the_da_level) {
     CapturingSink sink;
     SimulatedPc pc(&sink, nullptr);
     pc.runFor(2486);  // 100 samples of silence before any byte
@@ -134,7 +134,7 @@ TEST(ModemLevel, PrinterPortByteIsHeldAsTheDaLevel) {
         uint8_t value;
         int expected;
     };
-    const Step steps[] = {{63, amplitude}, {0, -amplitude}, {32, amplitude / 63}, {0xFF, amplitude}};
+    const Step steps[] = {{63, kAmplitude}, {0, -kAmplitude}, {32, kAmplitude / 63}, {0xFF, kAmplitude}};
     for (const Step& step : steps) {
         pc.printerPort(0x378, step.value);  // bits 6 and 7 are not part of the level
         pc.runFor(2486);
@@ -153,7 +153,7 @@ TEST(ModemLevel, PrinterPortByteIsHeldAsTheDaLevel) {
 // bit for bit, for phases anywhere in the cycle (table ends and fraction
 // bits near rounding included), steps of every size and counts that leave
 // a remainder.
-TEST(SineSamples, VectorPathGivesThePortableSamples) {
+TEST(SineSamples, vector_path_gives_the_portable_samples) {
     uint64_t random = 0x9E3779B97F4A7C15ull;
     auto next = [&] {
         random ^= random << 13;

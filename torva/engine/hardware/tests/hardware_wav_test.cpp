@@ -12,14 +12,11 @@
 #include <iterator>
 
 #include "shutdown.h"
+#include "file_bytes.h"
+#include "temporary_folder.h"
 #include "wav_file_sink.h"
 
 namespace {
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
@@ -45,21 +42,19 @@ uint32_t checkHeader(const std::vector<uint8_t>& b, unsigned rate) {
 
 class WavFile : public ::testing::Test {
 protected:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("olmar_wav_" + std::to_string(getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav");
-    void TearDown() override { std::filesystem::remove(path_); }
+    TemporaryFolder folder_{"wav"};
+    std::filesystem::path path_ = folder_.file("out.wav");
 };
 
-TEST_F(WavFile, HeaderAndLittleEndianSamples) {
-    std::string error;
-    auto sink = WavFileSink::open(path_, 44100, error);
-    ASSERT_TRUE(sink) << error;
+TEST_F(WavFile, header_and_little_endian_samples) {
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open(path_, 44100, sink);
+    ASSERT_TRUE(sink) << error.text;
     const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234};
-    ASSERT_EQ(sink->write(samples), 0);
-    ASSERT_EQ(sink->write(samples), 0);
+    ASSERT_TRUE(sink->write(samples).ok());
+    ASSERT_TRUE(sink->write(samples).ok());
     sink->finish();
-    EXPECT_EQ(sink->error(), "");
+    EXPECT_EQ(sink->status().text, "");
 
     auto b = readBytes(path_);
     ASSERT_EQ(b.size(), 44u + 24u);
@@ -68,22 +63,22 @@ TEST_F(WavFile, HeaderAndLittleEndianSamples) {
     for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(static_cast<int16_t>(get16(b, 44 + 2 * i)), samples[i]);
 }
 
-TEST_F(WavFile, UnwritablePathIsReported) {
-    std::string error;
-    auto sink = WavFileSink::open("/nonexistent-dir/x.wav", 48000, error);
+TEST_F(WavFile, unwritable_path_is_reported) {
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open("/nonexistent-dir/x.wav", 48000, sink);
     EXPECT_FALSE(sink);
-    EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos) << error;
+    EXPECT_NE(error.text.find("/nonexistent-dir/x.wav"), std::string::npos) << error.text;
 }
 
-TEST_F(WavFile, HeaderIsCompleteWhenSigtermEndsTheProgram) {
+TEST_F(WavFile, header_is_complete_when_sigterm_ends_the_program) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         installShutdownHandlers();
-        std::string error;
-        auto sink = WavFileSink::open(path_, 48000, error);
+        std::unique_ptr<WavFileSink> sink;
+        WavFileSink::open(path_, 48000, sink);
         if (!sink) _exit(2);
         std::vector<int16_t> block(4801, 1000);  // odd, so that blocks do not line up with anything
         for (int i = 0;; ++i) {
@@ -123,13 +118,13 @@ void withStdout(int fd, Body body) {
     close(saved);
 }
 
-TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
+TEST_F(WavFile, stream_on_a_pipe_says_sizes_unknown) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     withStdout(p[1], [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 48000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 48000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });
@@ -140,17 +135,17 @@ TEST_F(WavFile, StreamOnAPipeSaysSizesUnknown) {
     close(p[0]);
     b.resize(got);
     ASSERT_EQ(b.size(), 244u);
-    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::unknownSize);
-    EXPECT_EQ(get32(b, 4), WavFileSink::unknownSize);
+    EXPECT_EQ(checkHeader(b, 48000), WavFileSink::kUnknownSize);
+    EXPECT_EQ(get32(b, 4), WavFileSink::kUnknownSize);
 }
 
-TEST_F(WavFile, StreamRedirectedToAFileGetsTrueSizes) {
+TEST_F(WavFile, stream_redirected_to_a_file_gets_true_sizes) {
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     withStdout(fd, [] {
-        std::string error;
-        auto sink = WavFileSink::open("-", 8000, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open("-", 8000, sink);
+        ASSERT_TRUE(sink) << error.text;
         sink->write(std::vector<int16_t>(100, 5));
         sink->finish();
     });

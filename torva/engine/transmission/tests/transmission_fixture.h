@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fax_fixture.h"
 #include "fax_header.h"
-#include "line_record.h"
-#include "plane_encoder.h"
 #include "sample_clock.h"
+#include "temporary_folder.h"
 #include "scripted_keyboard.h"
 #include "simulated_pc.h"
 #include "text_console.h"
@@ -25,7 +25,7 @@
 #include "tone_table.h"
 #include "torva_session.h"
 
-constexpr uint64_t kStandardPeriod = SimulatedPc::systemTickCount;
+constexpr uint64_t kStandardPeriod = kSystemTickCount;
 constexpr uint16_t kModemPort = 0x378;
 constexpr uint16_t kPttPort = 0x3F8;
 
@@ -39,9 +39,7 @@ struct PictureTimeline {
     std::vector<uint64_t> sampleTimes;  // every phasing and picture Sample
     uint64_t blackStart, aptStopFirstTick, aptStopTicks, aptStopCount, finalBlackStart, end;
 
-    static uint64_t ticksOf(unsigned ms) {
-        return (uint64_t{ms} * SimulatedPc::inputClock + kStandardPeriod * 1000 - 1) / (kStandardPeriod * 1000);
-    }
+    static uint64_t ticksOf(unsigned ms) { return systemTicksCovering(ms); }
 
     PictureTimeline(const TransmitParameters& parameters, SampleClock clock, int pixelsPerLine, int pictureLines,
                     int32_t timerClock = 1193182) {
@@ -86,18 +84,15 @@ protected:
     TextConsole console{&keys};
     WindowStack windows{console};
     TorvaSession session{pc, console, windows};
-    std::filesystem::path directory;
+    TemporaryFolder folder{"torva-transmission"};
+    const std::filesystem::path& directory = folder.path();
 
     void SetUp() override {
         pc.setKeySource(&keys);
         pc.recordWrites(true);
         session.hardwareSettings.modemPort = kModemPort;
         session.hardwareSettings.pttPort = kPttPort;
-        char pattern[] = "/tmp/torva-transmission-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
 
     std::string path(const std::string& name) const { return (directory / name).string(); }
 
@@ -126,19 +121,7 @@ protected:
 // A version 3.3 picture whose pixel values are level(line, x).
 inline void writeVersion33(const std::string& file, uint16_t pixelsPerLine, int lines, bool grey64,
                            const std::function<uint8_t(int, int)>& level) {
-    FaxFile fax;
-    ASSERT_EQ(createFaxFile(file, pixelsPerLine, 288, lines, grey64, fax), 0);
-    std::vector<uint8_t> row(pixelsPerLine), codes(maxEncodedPlaneSize(pixelsPerLine));
-    const int planes = grey64 ? 6 : 4;
-    for (int line = 0; line < lines; ++line) {
-        for (int x = 0; x < pixelsPerLine; ++x) row[x] = level(line, x);
-        for (int plane = planes - 1; plane >= 0; --plane) {
-            const size_t size = encodePlane(row, plane, codes);
-            ASSERT_TRUE(writeLineRecord(fax, std::span<const uint8_t>(codes.data(), size)));
-        }
-    }
-    ASSERT_TRUE(writeEndMarker(fax));
-    ASSERT_TRUE(fax.close());
+    ASSERT_TRUE(writeVersion33Picture(file, pixelsPerLine, lines, grey64, level)) << file;
 }
 
 // A version 2.5 grey picture (16 greys) made of the given records.

@@ -58,18 +58,18 @@ protected:
     }
 };
 
-TEST_F(HandlerTest, HalfAFractionAlternatesTheCountStartingWithTheWholePart) {
+TEST_F(HandlerTest, half_a_fraction_alternates_the_count_starting_with_the_whole_part) {
     state.fractionStep = 16384;
     ticks(modemPictureHandler, 6);
     EXPECT_EQ(hardware.timer0, (std::vector<uint16_t>{600, 601, 600, 601, 600, 601}));
 }
 
-TEST_F(HandlerTest, NoFractionAlwaysLoadsTheWholePart) {
+TEST_F(HandlerTest, no_fraction_always_loads_the_whole_part) {
     ticks(modemPictureHandler, 5);
     EXPECT_EQ(hardware.timer0, std::vector<uint16_t>(5, 600));
 }
 
-TEST_F(HandlerTest, FractionCarriesAddUpToTheAveragePeriod) {
+TEST_F(HandlerTest, fraction_carries_add_up_to_the_average_period) {
     state.fractionStep = 19365;
     ticks(modemPictureHandler, 32768);
     uint64_t total = 0;
@@ -77,7 +77,7 @@ TEST_F(HandlerTest, FractionCarriesAddUpToTheAveragePeriod) {
     EXPECT_EQ(total, 32768ull * 600 + 19365);
 }
 
-TEST_F(HandlerTest, PlaysTheSlotsInOrderAndWrapsAfterSlotSeven) {
+TEST_F(HandlerTest, plays_the_slots_in_order_and_wraps_after_slot_seven) {
     ticks(modemPictureHandler, LineRing::kSlots * kWidth + 2);
     ASSERT_EQ(hardware.printer.size(), LineRing::kSlots * kWidth + 2u);
     for (size_t i = 0; i < LineRing::kSlots * kWidth; ++i) EXPECT_EQ(hardware.printer[i], i);
@@ -87,7 +87,7 @@ TEST_F(HandlerTest, PlaysTheSlotsInOrderAndWrapsAfterSlotSeven) {
     EXPECT_EQ(hardware.endsOfInterrupt, 34);
 }
 
-TEST_F(HandlerTest, SpeakerPathLoadsTheToneOfEachSample) {
+TEST_F(HandlerTest, speaker_path_loads_the_tone_of_each_sample) {
     ring.slot(0)[0] = 0;
     ring.slot(0)[1] = 63;
     ring.slot(0)[2] = 32;
@@ -96,7 +96,7 @@ TEST_F(HandlerTest, SpeakerPathLoadsTheToneOfEachSample) {
     EXPECT_TRUE(hardware.printer.empty());
 }
 
-TEST_F(HandlerTest, SlotBytesAboveSixtyThreeAreMaskedToSixBits) {
+TEST_F(HandlerTest, slot_bytes_above_sixty_three_are_masked_to_six_bits) {
     ring.slot(0)[0] = 0xFF;
     ring.slot(0)[1] = 64 + 5;
     ticks(speakerPictureHandler, 2);
@@ -106,7 +106,7 @@ TEST_F(HandlerTest, SlotBytesAboveSixtyThreeAreMaskedToSixBits) {
     EXPECT_EQ(hardware.printer, (std::vector<uint8_t>{63, 5}));
 }
 
-TEST_F(HandlerTest, TwoToneStartsBlackAndCountsEveryTick) {
+TEST_F(HandlerTest, two_tone_starts_black_and_counts_every_tick) {
     ticks(modemTwoToneHandler, 5);
     EXPECT_EQ(hardware.printer, (std::vector<uint8_t>{0, 63, 0, 63, 0}));
     EXPECT_EQ(state.tickCount.load(), 5);

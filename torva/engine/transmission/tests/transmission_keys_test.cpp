@@ -42,8 +42,8 @@ protected:
     }
 };
 
-TEST_F(KeyTest, KeyInTheFirstFiveSecondsSendsNothingButTheCarriers) {
-    const std::vector<OutputWrite> data = sendWithKeyAt(SimulatedPc::inputClock);  // 1 s in
+TEST_F(KeyTest, key_in_the_first_five_seconds_sends_nothing_but_the_carriers) {
+    const std::vector<OutputWrite> data = sendWithKeyAt(SimulatedPc::kInputClock);  // 1 s in
     // White, white again for the skipped preparation, black twice: no tone, no line.
     std::vector<uint8_t> values;
     for (const OutputWrite& write : data) values.push_back(static_cast<uint8_t>(write.value));
@@ -52,7 +52,7 @@ TEST_F(KeyTest, KeyInTheFirstFiveSecondsSendsNothingButTheCarriers) {
     EXPECT_EQ(releaseTime(), PictureTimeline::ticksOf(5000) * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyDuringTheAptStartToneEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_apt_start_tone_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStartFirstTick + 500 * expected.aptStartCount + 7;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -65,7 +65,7 @@ TEST_F(KeyTest, KeyDuringTheAptStartToneEndsItAtTheNextTick) {
     EXPECT_EQ(releaseTime(), lastTick);
 }
 
-TEST_F(KeyTest, KeyDuringPreparationEndsTheWaitAtTheNextSystemTick) {
+TEST_F(KeyTest, key_during_preparation_ends_the_wait_at_the_next_system_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.preparationStart + expected.aptStartCount + 100 * kStandardPeriod + 5;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -73,7 +73,7 @@ TEST_F(KeyTest, KeyDuringPreparationEndsTheWaitAtTheNextSystemTick) {
     EXPECT_EQ(releaseTime(), expected.preparationStart + expected.aptStartCount + 101 * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyAsThePreparationEndsLeavesOutThePhasing) {
+TEST_F(KeyTest, key_as_the_preparation_ends_leaves_out_the_phasing) {
     const PictureTimeline expected = timeline();
     const std::vector<OutputWrite> data = sendWithKeyAt(expected.preparationEnd);
     ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + 2);
@@ -89,10 +89,12 @@ struct RingKeyCase {
     int keyLine;        // the ring line (phasing lines first) playing when the key comes
     int linesPlayed;    // lines the handler plays in all
 };
+// The case's name in test names and messages.
+void PrintTo(const RingKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class RingKeyCases : public KeyTest, public ::testing::WithParamInterface<RingKeyCase> {};
 
-TEST_P(RingKeyCases, PlaysOutTheRingThenReleasesWithoutAptStop) {
+TEST_P(RingKeyCases, plays_out_the_ring_then_releases_without_apt_stop) {
     const RingKeyCase c = GetParam();
     const PictureTimeline expected = timeline();
     const size_t firstSample = 1 + expected.aptStartTicks + 1;
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingKeyCase{"picture", 25 + 4, 25 + 4 + 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeyTest, KeyDuringPhasingOfVersion25HandsOverTheFirstPictureLine) {
+TEST_F(KeyTest, key_during_phasing_of_version_25_hands_over_the_first_picture_line) {
     std::vector<std::vector<uint8_t>> records(kLines, {0x80 + kWidth / 2, 0x99});
     writeVersion25(path("v25.fax"), kWidth, records);
     choosePicture(path("v25.fax"));
@@ -134,7 +136,7 @@ TEST_F(KeyTest, KeyDuringPhasingOfVersion25HandsOverTheFirstPictureLine) {
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(data[firstSample + 11 * kWidth + x].value, 36) << x;
 }
 
-TEST_F(KeyTest, KeyDuringTheBlackCarrierEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_black_carrier_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const std::vector<OutputWrite> data = sendWithKeyAt(expected.blackStart + 3 * kStandardPeriod);
     ASSERT_EQ(data.size(), 1 + expected.aptStartTicks + 1 + expected.sampleTimes.size() + 2);
@@ -142,7 +144,7 @@ TEST_F(KeyTest, KeyDuringTheBlackCarrierEndsItAtTheNextTick) {
     EXPECT_LE(releaseTime(), expected.blackStart + 4 * kStandardPeriod);
 }
 
-TEST_F(KeyTest, KeyDuringTheAptStopToneEndsItAtTheNextTick) {
+TEST_F(KeyTest, key_during_the_apt_stop_tone_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStopFirstTick + 10 * expected.aptStopCount + 1;
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
@@ -151,7 +153,7 @@ TEST_F(KeyTest, KeyDuringTheAptStopToneEndsItAtTheNextTick) {
     EXPECT_EQ(releaseTime(), expected.aptStopFirstTick + 11 * expected.aptStopCount);
 }
 
-TEST_F(KeyTest, KeyEndsTheTestTransmission) {
+TEST_F(KeyTest, key_ends_the_test_transmission) {
     keys.press('x', 10 * kStandardPeriod);
     testTransmission(session);
     const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
@@ -180,7 +182,7 @@ private:
     bool raised_ = false;
 };
 
-TEST_F(KeyTest, CtrlCEndsAHeadlessTransmissionWithTheTransmitterReleased) {
+TEST_F(KeyTest, ctrl_c_ends_a_headless_transmission_with_the_transmitter_released) {
     installShutdownHandlers();
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;

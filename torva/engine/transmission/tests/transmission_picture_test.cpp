@@ -43,10 +43,11 @@ struct MarksCase {
     int lines;
     int marks;
 };
+void PrintTo(const MarksCase& c, std::ostream* out) { *out << c.lines << "_lines_" << c.marks << "_marks"; }
 
 class ProgressMarks : public TransmissionTest, public ::testing::WithParamInterface<MarksCase> {};
 
-TEST_P(ProgressMarks, FillTheBarAsTheLinesGoOut) {
+TEST_P(ProgressMarks, fill_the_bar_as_the_lines_go_out) {
     const MarksCase c = GetParam();
     pc.recordWrites(false);
     session.transmitParameters.linesPerMinute = 240;
@@ -67,7 +68,7 @@ std::vector<uint8_t> runOfGrey(int valueBytes, int grey) {
     return {static_cast<uint8_t>(0x80 + valueBytes), static_cast<uint8_t>(grey * 17)};
 }
 
-TEST_F(TransmissionTest, LineDecodingShortKeepsTheTailOfTheLineEightLinesEarlier) {
+TEST_F(TransmissionTest, line_decoding_short_keeps_the_tail_of_the_line_eight_lines_earlier) {
     constexpr int kWidth = 50;  // phasing margin 2
     std::vector<std::vector<uint8_t>> records;
     for (int line = 0; line < 12; ++line) records.push_back(runOfGrey(kWidth / 2, line + 1));
@@ -91,7 +92,7 @@ TEST_F(TransmissionTest, LineDecodingShortKeepsTheTailOfTheLineEightLinesEarlier
     EXPECT_EQ(sample(10, 30), 44);
 }
 
-TEST_F(TransmissionTest, RecordLongerThanTheLineEndsThePictureAndTheTailFollows) {
+TEST_F(TransmissionTest, record_longer_than_the_line_ends_the_picture_and_the_tail_follows) {
     constexpr int kWidth = 40;
     std::vector<std::vector<uint8_t>> records(6, runOfGrey(kWidth / 2, 3));
     records[3] = std::vector<uint8_t>(kWidth + 1, 0x01);  // more bytes than the record buffer holds
@@ -105,7 +106,7 @@ TEST_F(TransmissionTest, RecordLongerThanTheLineEndsThePictureAndTheTailFollows)
     EXPECT_EQ(writesOf(OutputKind::modemControl).back().value, 0);
 }
 
-TEST_F(TransmissionTest, SendWithoutAPictureShowsTheMessageAndOpensNoBox) {
+TEST_F(TransmissionTest, send_without_a_picture_shows_the_message_and_opens_no_box) {
     sendPicture(session);
     EXPECT_TRUE(pc.writes().empty());
     EXPECT_EQ(keys.exhaustedReads(), 1);  // the message waited for its key
@@ -129,7 +130,7 @@ private:
     const TextConsole& console_;
 };
 
-TEST_F(TransmissionTest, LineRateTheSampleClockCannotMakeIsRefusedBeforeKeying) {
+TEST_F(TransmissionTest, line_rate_the_sample_clock_cannot_make_is_refused_before_keying) {
     writeVersion33(path("narrow.001"), 36, 4, false, [](int, int) { return uint8_t(7); });
     choosePicture(path("narrow.001"));
     session.transmitParameters.linesPerMinute = 30;  // 66287 counts per Sample
@@ -141,7 +142,7 @@ TEST_F(TransmissionTest, LineRateTheSampleClockCannotMakeIsRefusedBeforeKeying) 
     EXPECT_EQ(windows.depth(), 0u);
 }
 
-TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
+TEST_F(TransmissionTest, same_file_goes_out_again_from_its_first_record) {
     writeVersion33(path("twice.001"), 30, 3, false, [](int line, int) { return uint8_t(line + 5); });
     choosePicture(path("twice.001"));
     sendPicture(session);
@@ -153,7 +154,7 @@ TEST_F(TransmissionTest, SameFileGoesOutAgainFromItsFirstRecord) {
     for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i].value, second[i].value) << i;
 }
 
-TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
+TEST_F(TransmissionTest, headless_send_sends_the_file_and_succeeds) {
     writeVersion33(path("ok.001"), 30, 5, true, [](int line, int x) { return uint8_t(line * 7 + x); });
     pc.setKeySource(&headlessKeySource());
     EXPECT_EQ(runSendMode(session, path("ok.001")), 0);
@@ -163,7 +164,7 @@ TEST_F(TransmissionTest, HeadlessSendSendsTheFileAndSucceeds) {
     EXPECT_EQ(writesOf(OutputKind::printerData).size(), 1 + 2000 + 1 + 30u * 30 + 1 + 3000 + 1);
 }
 
-TEST_F(TransmissionTest, HeadlessSendRefusesAFileItCannotUse) {
+TEST_F(TransmissionTest, headless_send_refuses_a_file_it_cannot_use) {
     pc.setKeySource(&headlessKeySource());
     EXPECT_EQ(runSendMode(session, path("missing.001")), 1);
     writeVersion25(path("bad.fax"), 40, {});

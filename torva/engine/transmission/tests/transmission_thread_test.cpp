@@ -7,6 +7,7 @@
 
 #include "audio_sink.h"
 #include "transmission.h"
+#include "temporary_folder.h"
 #include "transmission_fixture.h"
 
 namespace {
@@ -15,9 +16,9 @@ namespace {
 class FastDevice final : public AudioSink {
 public:
     explicit FastDevice(unsigned rate) : rate_(rate) {}
-    int write(std::span<const int16_t> samples) override {
+    PlatformStatus write(std::span<const int16_t> samples) override {
         std::this_thread::sleep_for(std::chrono::microseconds(samples.size() * 1000000 / rate_ / 50));
-        return 0;
+        return {};
     }
     bool pacesTime() const override { return true; }
 
@@ -25,10 +26,9 @@ private:
     unsigned rate_;
 };
 
-TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
-    char pattern[] = "/tmp/torva-thread-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+TEST(TransmissionThread, picture_goes_out_intact_from_the_machine_thread) {
+    const TemporaryFolder folder("torva-thread");
+    const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "bars.001").string();
     constexpr int kWidth = 30, kLines = 8;
     auto level = [](int line, int x) { return uint8_t((line * 3 + x) % 16); };
@@ -55,7 +55,7 @@ TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
     for (const OutputWrite& write : pc.writes())
         if (write.kind == OutputKind::printerData) data.push_back(write);
     size_t phasing = 1;
-    while (phasing < data.size() && data[phasing].time - data[phasing - 1].time < 10 * SimulatedPc::inputClock)
+    while (phasing < data.size() && data[phasing].time - data[phasing - 1].time < 10 * SimulatedPc::kInputClock)
         ++phasing;
     const size_t picturePart = phasing + 25 * kWidth;
     ASSERT_LT(picturePart + kLines * kWidth, data.size());
@@ -64,7 +64,6 @@ TEST(TransmissionThread, PictureGoesOutIntactFromTheMachineThread) {
             ASSERT_EQ(data[picturePart + line * kWidth + x].value, 4 * level(line, x)) << line << " " << x;
     EXPECT_EQ(data.back().value, 0);
     EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

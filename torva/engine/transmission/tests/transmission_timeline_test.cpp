@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PictureTimelineTest, ModemPathFollowsTheTimelineWriteByWrite) {
+TEST_F(PictureTimelineTest, modem_path_follows_the_timeline_write_by_write) {
     const PictureTimeline expected = timeline();
     sendPicture(session);
 
@@ -87,7 +87,7 @@ TEST_F(PictureTimelineTest, ModemPathFollowsTheTimelineWriteByWrite) {
     EXPECT_EQ(writesOf(OutputKind::timer0Load).back().value, 0);
 }
 
-TEST_F(PictureTimelineTest, PictureLinesLastSixtyOverLinesPerMinuteOnAverage) {
+TEST_F(PictureTimelineTest, picture_lines_last_sixty_over_lines_per_minute_on_average) {
     const SampleClock clock = sampleClock();  // 1193182 / 120 * 60 / 50 = 11931.82 counts
     ASSERT_EQ(clock.sampleReload, 11931);
     sendPicture(session);
@@ -105,10 +105,10 @@ TEST_F(PictureTimelineTest, PictureLinesLastSixtyOverLinesPerMinuteOnAverage) {
     // A line lasts 60 / 120 s, short by less than a count per 32768 Samples
     // (and the carry in progress).
     const uint64_t span = data[first + 36 * kWidth].time - data[first].time;
-    EXPECT_NEAR(double(span), 36 * 0.5 * SimulatedPc::inputClock, 36.0 * kWidth / 32768 + 1);
+    EXPECT_NEAR(double(span), 36 * 0.5 * SimulatedPc::kInputClock, 36.0 * kWidth / 32768 + 1);
 }
 
-TEST_F(PictureTimelineTest, SpeakerPathSendsTheTonesOfTheSamplesAndNoPortByte) {
+TEST_F(PictureTimelineTest, speaker_path_sends_the_tones_of_the_samples_and_no_port_byte) {
     session.hardwareSettings.modemPort = 0;
     session.hardwareSettings.pttPort = 0;
     const PictureTimeline expected = timeline();
@@ -162,7 +162,7 @@ private:
     const TextConsole& console_;
 };
 
-TEST_F(PictureTimelineTest, EveryStageIsOnTheScreenWhileItIsSent) {
+TEST_F(PictureTimelineTest, every_stage_is_on_the_screen_while_it_is_sent) {
     StatusWatcher watcher(pc, console);
     pc.setKeySource(&watcher);
     const PictureTimeline expected = timeline();
@@ -194,7 +194,7 @@ TEST_F(PictureTimelineTest, EveryStageIsOnTheScreenWhileItIsSent) {
     EXPECT_EQ(watcher.shown.front().first, 0u) << "shown before the first five seconds of white";
 }
 
-TEST_F(TransmissionTest, TestTransmissionEndsByItselfAfter2880Ticks) {
+TEST_F(TransmissionTest, test_transmission_ends_by_itself_after_2880_ticks) {
     testTransmission(session);
     const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
     ASSERT_EQ(data.size(), 2880u);

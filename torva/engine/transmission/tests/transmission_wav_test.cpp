@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "transmission.h"
+#include "temporary_folder.h"
 #include "transmission_fixture.h"
 #include "wav_file_sink.h"
 
@@ -20,13 +21,13 @@ uint8_t level(int line, int x) { return static_cast<uint8_t>((x * 2 + line * 10)
 std::vector<int16_t> readWav(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GE(bytes.size(), WavFileSink::headerSize);
+    EXPECT_GE(bytes.size(), WavFileSink::kHeaderSize);
     EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
-    std::vector<int16_t> samples((bytes.size() - WavFileSink::headerSize) / 2);
+    std::vector<int16_t> samples((bytes.size() - WavFileSink::kHeaderSize) / 2);
     for (size_t i = 0; i < samples.size(); ++i) {
-        const auto low = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i]);
-        const auto high = static_cast<uint8_t>(bytes[WavFileSink::headerSize + 2 * i + 1]);
+        const auto low = static_cast<uint8_t>(bytes[WavFileSink::kHeaderSize + 2 * i]);
+        const auto high = static_cast<uint8_t>(bytes[WavFileSink::kHeaderSize + 2 * i + 1]);
         samples[i] = static_cast<int16_t>(low | (high << 8));
     }
     return samples;
@@ -35,8 +36,8 @@ std::vector<int16_t> readWav(const std::string& file) {
 // The tone frequency between two virtual times, from the rising zero
 // crossings of the audio (interpolated between samples).
 double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64_t to) {
-    const size_t first = size_t(from * kRate / SimulatedPc::inputClock);
-    const size_t last = std::min(audio.size() - 1, size_t(to * kRate / SimulatedPc::inputClock));
+    const size_t first = size_t(from * kRate / SimulatedPc::kInputClock);
+    const size_t last = std::min(audio.size() - 1, size_t(to * kRate / SimulatedPc::kInputClock));
     double firstCrossing = -1, lastCrossing = -1;
     int crossings = 0;
     for (size_t i = first; i < last; ++i) {
@@ -51,17 +52,16 @@ double frequencyBetween(const std::vector<int16_t>& audio, uint64_t from, uint64
     return (crossings - 1) * double(kRate) / (lastCrossing - firstCrossing);
 }
 
-TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
-    char pattern[] = "/tmp/torva-wav-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+TEST(TransmissionWav, demodulated_audio_holds_the_picture) {
+    const TemporaryFolder folder("torva-wav");
+    const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "ramp.001").string();
     const std::string wav = (directory / "out.wav").string();
     writeVersion33(picture, kWidth, kLines, true, level);
 
-    std::string error;
-    std::unique_ptr<WavFileSink> sink = WavFileSink::open(wav, kRate, error);
-    ASSERT_TRUE(sink) << error;
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus error = WavFileSink::open(wav, kRate, sink);
+    ASSERT_TRUE(sink) << error.text;
     SimulatedPc pc(sink.get(), nullptr, MachineOptions{kRate, Waveform::sine, Pacing::foreground});
     TextConsole console;
     WindowStack windows(console);
@@ -73,18 +73,18 @@ TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
     const PictureTimeline expected(session.transmitParameters, clock, kWidth, kLines);
 
     sendPicture(session);
-    pc.runFor(SimulatedPc::inputClock / 10);
+    pc.runFor(SimulatedPc::kInputClock / 10);
     pc.stop();
     const std::vector<int16_t> audio = readWav(wav);
-    ASSERT_GE(audio.size(), expected.end * kRate / SimulatedPc::inputClock);
+    ASSERT_GE(audio.size(), expected.end * kRate / SimulatedPc::kInputClock);
 
     // Each tone of the table stands for one brightness; the nearest wins.
     const ToneTable tones = buildToneTable(1193182, 2300, 600);
     auto brightness = [&](double frequency) {
         int best = 0;
         for (int s = 1; s < 64; ++s)
-            if (std::abs(SimulatedPc::inputClock / double(tones[s]) - frequency) <
-                std::abs(SimulatedPc::inputClock / double(tones[best]) - frequency))
+            if (std::abs(SimulatedPc::kInputClock / double(tones[s]) - frequency) <
+                std::abs(SimulatedPc::kInputClock / double(tones[best]) - frequency))
                 best = s;
         return best;
     };
@@ -106,13 +106,12 @@ TEST(TransmissionWav, DemodulatedAudioHoldsThePicture) {
     EXPECT_EQ(pixel(24 * kWidth + 5), 63);
     // Silence after the transmitter was released.
     for (size_t i = audio.size() - 100; i < audio.size(); ++i) ASSERT_EQ(audio[i], 0) << i;
-    std::filesystem::remove_all(directory);
 }
 
 // Whole transmissions rendered into WAV files keep their bytes: the
 // speaker's sine and square wave at several rates, and the modem path. The
 // figures are FNV-1a hashes of the files as this renderer first wrote them.
-TEST(TransmissionWav, RenderingsKeepTheirBytes) {
+TEST(TransmissionWav, renderings_keep_their_bytes) {
     struct Case {
         unsigned rate;
         Waveform waveform;
@@ -125,9 +124,8 @@ TEST(TransmissionWav, RenderingsKeepTheirBytes) {
         {22050, Waveform::square, 0, 10147988392433106421ull},
         {44100, Waveform::sine, kModemPort, 5479448697417618228ull},
     };
-    char pattern[] = "/tmp/torva-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+    const TemporaryFolder folder("torva-golden");
+    const std::filesystem::path& directory = folder.path();
     const std::string picture = (directory / "detail.001").string();
     // Smooth areas, edges and single-pixel detail, so that the tone stays,
     // steps and changes at every Sample.
@@ -137,9 +135,9 @@ TEST(TransmissionWav, RenderingsKeepTheirBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, modem port " << c.modemPort);
         const std::string wav = (directory / "out.wav").string();
-        std::string error;
-        std::unique_ptr<WavFileSink> sink = WavFileSink::open(wav, c.rate, error);
-        ASSERT_TRUE(sink) << error;
+        std::unique_ptr<WavFileSink> sink;
+        const PlatformStatus error = WavFileSink::open(wav, c.rate, sink);
+        ASSERT_TRUE(sink) << error.text;
         SimulatedPc pc(sink.get(), nullptr, MachineOptions{c.rate, c.waveform, Pacing::foreground});
         TextConsole console;
         WindowStack windows(console);
@@ -155,7 +153,6 @@ TEST(TransmissionWav, RenderingsKeepTheirBytes) {
             hash = (hash ^ static_cast<uint8_t>(*byte)) * 0x100000001b3ull;
         EXPECT_EQ(hash, c.hash) << std::hex << hash;
     }
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+
 struct Rgb {
     uint8_t red, green, blue;
 };
@@ -56,6 +58,3 @@ std::vector<uint8_t> packCodes(const std::vector<SizedCode>& codes);
 // (unless terminated is false) the block terminator and the trailer.
 std::vector<uint8_t> handMadeGif(const TestPicture& picture, int codeSize, const std::vector<uint8_t>& data,
                                  bool terminated = true);
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readBytes(const std::string& path);

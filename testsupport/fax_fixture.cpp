@@ -1,13 +1,8 @@
 #include "fax_fixture.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -79,22 +74,6 @@ void writeFaxFile(const std::string& path, const FaxFixture& fixture) {
     ASSERT_TRUE(file.close());
 }
 
-TestDirectory::TestDirectory() {
-    std::string pattern = ::testing::TempDir() + "dunmik_XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-}
-
-TestDirectory::~TestDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::vector<uint8_t>> randomRows(int width, int height, int limit, unsigned seed) {
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> value(0, limit - 1);
@@ -104,3 +83,38 @@ std::vector<std::vector<uint8_t>> randomRows(int width, int height, int limit, u
         for (auto& pixel : row) pixel = static_cast<uint8_t>(value(generator));
     return rows;
 }
+
+bool writeVersion33Picture(const std::string& path, uint16_t pixelsPerLine, int lines, bool grey64,
+                           const std::function<uint8_t(int line, int x)>& level) {
+    FaxFile fax;
+    if (createFaxFile(path, pixelsPerLine, 288, lines, grey64, fax) != 0) return false;
+    std::vector<uint8_t> row(pixelsPerLine), codes(maxEncodedPlaneSize(pixelsPerLine));
+    const int planes = grey64 ? 6 : 4;
+    for (int line = 0; line < lines; ++line) {
+        for (int x = 0; x < pixelsPerLine; ++x) row[static_cast<size_t>(x)] = level(line, x);
+        for (int plane = planes - 1; plane >= 0; --plane) {
+            const size_t size = encodePlane(row, plane, codes);
+            if (!writeLineRecord(fax, std::span<const uint8_t>(codes.data(), size))) return false;
+        }
+    }
+    return writeEndMarker(fax) && fax.close();
+}
+
+std::vector<uint8_t> faxHeaderBytes(uint16_t pixelsPerLine, uint8_t coding, uint8_t directions, uint8_t orientation,
+                                    uint8_t blackWhite, const std::string& comment) {
+    std::string text = "PIXMORE-FAX" + comment + "\x1A";
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::vector<uint8_t> header = {static_cast<uint8_t>(pixelsPerLine & 0xFF),
+                                   static_cast<uint8_t>(pixelsPerLine >> 8), 7, 0, 120, 0, coding,
+                                   directions, orientation, blackWhite};
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    return bytes;
+}
+
+void appendRecord(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& codes) {
+    bytes.push_back(static_cast<uint8_t>(codes.size() & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(codes.size() >> 8));
+    bytes.insert(bytes.end(), codes.begin(), codes.end());
+}
+
+void appendEndMarker(std::vector<uint8_t>& bytes) { bytes.insert(bytes.end(), 8, 0xFF); }

@@ -1,5 +1,5 @@
-// FaxFile: buffered reads and writes over one file descriptor.
-#include "fax_file.h"
+// BufferedFile: buffered reads and writes over one file descriptor.
+#include "buffered_file.h"
 
 #include "write_all.h"
 
@@ -15,18 +15,18 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-FaxFile::FaxFile(int descriptor) : descriptor_(descriptor) {
+BufferedFile::BufferedFile(int descriptor) : descriptor_(descriptor) {
     if (descriptor_ >= 0) {
         off_t here = ::lseek(descriptor_, 0, SEEK_CUR);
         bufferPosition_ = here < 0 ? 0 : here;
     }
 }
 
-FaxFile::~FaxFile() { close(); }
+BufferedFile::~BufferedFile() { close(); }
 
-FaxFile::FaxFile(FaxFile&& other) noexcept { *this = std::move(other); }
+BufferedFile::BufferedFile(BufferedFile&& other) noexcept { *this = std::move(other); }
 
-FaxFile& FaxFile::operator=(FaxFile&& other) noexcept {
+BufferedFile& BufferedFile::operator=(BufferedFile&& other) noexcept {
     if (this != &other) {
         close();
         descriptor_ = std::exchange(other.descriptor_, -1);
@@ -40,7 +40,7 @@ FaxFile& FaxFile::operator=(FaxFile&& other) noexcept {
     return *this;
 }
 
-void FaxFile::dropReadBuffer() {
+void BufferedFile::dropReadBuffer() {
     bufferPosition_ += static_cast<int64_t>(readBegin_);
     // The kernel's position stands at the end of the read data; put it back
     // where the reader is.
@@ -48,7 +48,7 @@ void FaxFile::dropReadBuffer() {
     readBegin_ = readEnd_ = 0;
 }
 
-size_t FaxFile::read(std::span<uint8_t> out) {
+size_t BufferedFile::read(std::span<uint8_t> out) {
     if (descriptor_ < 0 || !flush()) return 0;
     if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
     size_t done = 0;
@@ -79,7 +79,7 @@ size_t FaxFile::read(std::span<uint8_t> out) {
     return done;
 }
 
-bool FaxFile::write(std::span<const uint8_t> data) {
+bool BufferedFile::write(std::span<const uint8_t> data) {
     if (descriptor_ < 0) return false;
     if (readEnd_ != 0) dropReadBuffer();
     if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
@@ -96,7 +96,7 @@ bool FaxFile::write(std::span<const uint8_t> data) {
     return !writeFailed_;
 }
 
-bool FaxFile::flush() {
+bool BufferedFile::flush() {
     if (writeEnd_ == 0) return !writeFailed_;
     if (!writeAll(descriptor_, std::span(buffer_).first(writeEnd_))) writeFailed_ = true;
     else bufferPosition_ += static_cast<int64_t>(writeEnd_);
@@ -104,7 +104,7 @@ bool FaxFile::flush() {
     return !writeFailed_;
 }
 
-bool FaxFile::skip(int64_t distance) {
+bool BufferedFile::skip(int64_t distance) {
     if (descriptor_ < 0) return false;
     // Within the read buffer a skip is only a step of the read index.
     if (distance >= 0 && static_cast<uint64_t>(distance) <= readEnd_ - readBegin_) {
@@ -114,7 +114,7 @@ bool FaxFile::skip(int64_t distance) {
     return seek(position() + distance);
 }
 
-bool FaxFile::seek(int64_t offset) {
+bool BufferedFile::seek(int64_t offset) {
     if (descriptor_ < 0 || offset < 0 || !flush()) return false;
     readBegin_ = readEnd_ = 0;
     off_t reached = ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET);
@@ -127,11 +127,11 @@ bool FaxFile::seek(int64_t offset) {
     return reached == offset;
 }
 
-int64_t FaxFile::position() const {
+int64_t BufferedFile::position() const {
     return bufferPosition_ + static_cast<int64_t>(readBegin_) + static_cast<int64_t>(writeEnd_);
 }
 
-bool FaxFile::close() {
+bool BufferedFile::close() {
     if (descriptor_ < 0) return !writeFailed_;
     bool ok = flush();
     if (::close(descriptor_) != 0) ok = false;
