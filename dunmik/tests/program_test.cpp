@@ -105,6 +105,18 @@ TEST_F(ProgramTest, without_arguments_shows_usage_and_exits_one) {
     EXPECT_NE(run.output.find("Usage : dunmik fax_file [gif_file]\r\n"), std::string::npos);
 }
 
+TEST_F(ProgramTest, help_and_version_exit_zero) {
+    for (const char* option : {"-h", "--help"}) {
+        Started run = start({option}, {dir});
+        EXPECT_EQ(run.status, 0) << option;
+        for (const char* part : {"usage: dunmik fax_file [gif_file]", "--version", "Exit status"})
+            EXPECT_NE(run.output.find(part), std::string::npos) << option << ": " << part;
+    }
+    Started version = start({"--version"}, {dir});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "dunmik 1.2\n");
+}
+
 TEST_F(ProgramTest, a_missing_input_says_so_in_german_utf8_and_exits_one) {
     Started run = start({"NONE.FAX"}, {dir});
     EXPECT_EQ(run.status, 1);

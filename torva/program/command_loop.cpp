@@ -33,7 +33,7 @@ std::string findProgramDirectory(const char* argv0) {
 }
 
 void startTorva(TorvaSession& session) {
-    loadSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
+    loadSettings(session.settingsFile, session.hardwareSettings, session.transmitParameters);
     drawMainScreen(session);
 }
 

@@ -8,6 +8,7 @@
 #include "command_loop.h"
 #include "failure_box.h"
 #include "settings.h"
+#include "settings_location.h"
 #include "terminal_backend.h"
 #include "text_console.h"
 #include "text_windows.h"
@@ -18,21 +19,6 @@
 #include "torva_session.h"
 
 namespace {
-
-int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
-    KeySource& keys = headlessKeySource();
-    Platform platform;
-    if (const PlatformStatus built = buildPlatform(options, &keys, platform); !built.ok()) {
-        reportPlatformFailure(built);
-        return 1;
-    }
-    TextConsole console(&keys);
-    WindowStack windows(console);
-    TorvaSession session(*platform.pc, console, windows);
-    session.programDirectory = programDirectory;
-    loadSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
-    return options.testSignal ? runTestSignalMode(session) : runSendMode(session, options.sendFile);
-}
 
 int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
                    const std::string& startDirectory) {
@@ -48,6 +34,7 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     }
     if (const PlatformStatus started = terminal.start(); !started.ok()) {
         reportPlatformFailure(started);
+        platform.audio->abandon();  // nothing was sent: an existing WAV stays as it was
         return 1;
     }
 
@@ -55,7 +42,8 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     // While the screen is up, the platform's failures appear in a box on it.
     setPlatformReporter([&windows](const PlatformStatus& failure) { showFailureBox(windows, failure.text); });
     TorvaSession session(*platform.pc, console, windows);
-    session.programDirectory = programDirectory;
+    session.settingsFile = findSettingsFile(options.settingsFile, programDirectory);
+    session.sampleRate = options.rate;
     startTorva(session);
     runCommandLoop(session);
     setPlatformReporter({});
@@ -63,6 +51,11 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     terminal.stop();
     // With the audio on standard output the farewell must not land in the sound.
     std::fputs(kGoodbyeLine, options.audio == "-" ? stderr : stdout);
+    // The audio is completed now (a WAV gets its name); a failure of it has
+    // been told (on standard error, the screen being gone) and is the
+    // program's result.
+    platform.pc->stop();
+    if (!platform.audio->status().ok()) return 1;
     std::fflush(nullptr);
     return 0;
 }

@@ -4,20 +4,18 @@
 #include "settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "write_all.h"
 
 namespace {
 
 using SettingsBytes = std::array<uint8_t, kSettingsFileSize>;
-
-std::string settingsPath(const std::string& directory) {
-    if (directory.empty() || directory.back() == '/') return directory + kSettingsFileName;
-    return directory + '/' + kSettingsFileName;
-}
 
 // The file descriptor of one settings file access, closed on every way out.
 class Descriptor {
@@ -29,6 +27,12 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return descriptor_; }
+    // A FIFO or a device is opened without waiting (O_NONBLOCK) and then
+    // refused here: only a regular file holds settings.
+    bool regularFile() const {
+        struct stat st {};
+        return descriptor_ >= 0 && ::fstat(descriptor_, &st) == 0 && S_ISREG(st.st_mode);
+    }
     bool close() {
         const int descriptor = descriptor_;
         descriptor_ = -1;
@@ -120,12 +124,12 @@ void checkPort(uint16_t& field) {
 
 }  // namespace
 
-void loadSettings(const std::string& directory, HardwareSettings& hardware,
+void loadSettings(const std::string& path, HardwareSettings& hardware,
                   TransmitParameters& transmit) {
     // Reading needs no write access: a settings file the operator may not
     // change (an installation shared by several users) still counts.
-    Descriptor file(::open(settingsPath(directory).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() >= 0) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.regularFile()) {
         SettingsBytes bytes{};
         FieldReader reader(bytes, readAll(file.get(), bytes));
         inFileOrder(hardware, transmit, [&](auto& field) { reader.take(field); });
@@ -141,7 +145,7 @@ void loadSettings(const std::string& directory, HardwareSettings& hardware,
     checkSigned(transmit.frequencySwing, 100, 900, 600);
 }
 
-bool saveSettings(const std::string& directory, const HardwareSettings& hardware,
+bool saveSettings(const std::string& path, const HardwareSettings& hardware,
                   const TransmitParameters& transmit) {
     SettingsBytes bytes{};
     FieldWriter writer(bytes);
@@ -149,8 +153,12 @@ bool saveSettings(const std::string& directory, const HardwareSettings& hardware
 
     // The 18 bytes go over the start of the file, then anything longer is
     // cut off, so the file always holds exactly the settings.
-    Descriptor file(::open(settingsPath(directory).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0) return false;
+    // The folder of a per-user settings file (~/.config/olmar) may not exist yet.
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!file.regularFile()) return false;
     const bool written = writeAll(file.get(), bytes) &&
                          ::ftruncate(file.get(), static_cast<off_t>(kSettingsFileSize)) == 0;
     return file.close() && written;

@@ -1,5 +1,6 @@
-// The eight numbers torva keeps between runs, in "TORVA.CFG" beside the
-// program: the hardware settings of the PC and the transmit parameters.
+// The eight numbers torva keeps between runs, in "TORVA.CFG": the hardware
+// settings of the PC and the transmit parameters. Where the file lives is
+// settings_location.h's concern; these functions take its path.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,12 @@ struct TransmitParameters {
 constexpr const char* kSettingsFileName = "TORVA.CFG";
 constexpr size_t kSettingsFileSize = 18;
 
-// Loads the file from directory; each field outside its range, or a file
-// that is missing or short, gives that field's default.
-void loadSettings(const std::string& directory, HardwareSettings& hardware,
+// Loads the settings file at path; each field outside its range, or a file
+// that is missing, short or not a regular file (a FIFO, a folder), gives
+// that field's default.
+void loadSettings(const std::string& path, HardwareSettings& hardware,
                   TransmitParameters& transmit);
-// Writes the 18 bytes; false when the file cannot be written in full.
-bool saveSettings(const std::string& directory, const HardwareSettings& hardware,
+// Writes the 18 bytes, making the file's folder first when it is missing;
+// false when the file cannot be written in full or is not a regular file.
+bool saveSettings(const std::string& path, const HardwareSettings& hardware,
                   const TransmitParameters& transmit);

@@ -84,7 +84,7 @@ void askToSave(TorvaSession& session) {
     do {
         answer = upperCaseKey(session.console.readKey());
     } while (answer != 'J' && answer != 'N');
-    if (answer == 'J') saveSettings(session.programDirectory, session.hardwareSettings, session.transmitParameters);
+    if (answer == 'J') saveSettings(session.settingsFile, session.hardwareSettings, session.transmitParameters);
     windows.closeWindow();
 }
 

@@ -31,5 +31,7 @@ struct TorvaSession {
     FaxFileInfo pictureInfo;
     std::string pictureFileName;  // the name last chosen, relative to the current directory
 
-    std::string programDirectory;  // where TORVA.CFG lives
+    // The sample rate of the audio, for refusing tones it cannot carry; 0: no limit.
+    unsigned sampleRate = 0;
+    std::string settingsFile;  // the path of TORVA.CFG (settings_location.h)
 };

@@ -18,8 +18,12 @@ public:
     // returns the failure from then on; it takes no more samples, but the
     // machine goes on.
     virtual PlatformStatus write(std::span<const int16_t> samples) = 0;
-    // Completes the output (the WAV sizes, the device's last buffer).
+    // Completes the output (the WAV sizes and its final name, the device's
+    // last buffer).
     virtual void finish() {}
+    // Ends the output of a run that failed or was refused: a WAV file is
+    // removed, so that nothing of the run is left. A device just stops.
+    virtual void abandon() { finish(); }
     // True for a sound device: its blocking write paces virtual time.
     virtual bool pacesTime() const { return false; }
     // Success while all is well, else the failure.

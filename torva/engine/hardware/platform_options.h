@@ -1,17 +1,20 @@
 // How torva's platform is realised on this machine, chosen on the command line:
 //
 //   torva [--audio default|DEVICE|FILE.wav|-] [--rate HZ] [--waveform sine|square]
-//         [--ptt DEVICE] [--modem DEVICE] [--realtime]
-//         [--send FILE | --test-signal] [--help] [--version]
+//         [--ptt DEVICE] [--modem DEVICE] [--realtime] [--settings FILE]
+//         [--send FILE | --test-signal] [transmit parameters for this run]
+//         [--help] [--version]
 //
 // parsePlatformOptions reads the arguments; buildPlatform opens what they
 // name (the audio target, the transmitter key's serial device, the parallel
 // port of the D/A modem) and builds the simulated PC on top. --send,
-// --test-signal, --help and --version are only recorded for the caller.
+// --test-signal, --settings, the transmit parameters, --help and --version
+// are only recorded for the caller.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio_sink.h"
@@ -22,6 +25,18 @@
 
 class KeySource;
 
+// Transmit parameters for one headless run, never saved. Each value given
+// has passed its range; --black is checked against the white frequency
+// once that is known (applyParameterOverrides).
+struct ParameterOverrides {
+    std::string mode;  // "wefax576", "wefax288" or empty; applied before the single values
+    std::optional<uint16_t> aptStart, aptStop, linesPerMinute, whiteFrequency, blackFrequency, frequencySwing;
+    bool any() const {
+        return !mode.empty() || aptStart || aptStop || linesPerMinute || whiteFrequency || blackFrequency ||
+               frequencySwing;
+    }
+};
+
 struct PlatformOptions {
     std::string audio = "default";  // "default", a device name, a FILE.wav, or "-" (standard output)
     unsigned rate = 48000;          // sample rate, 8000 to 192000 Hz
@@ -29,8 +44,10 @@ struct PlatformOptions {
     std::string pttDevice;    // empty: the serial device of the pttPort setting
     std::string modemDevice;  // empty: no real parallel port
     bool realtime = false;    // pace file or standard-output rendering to the wall clock
+    std::string settingsFile;  // --settings FILE: this settings file instead of TORVA.CFG's usual place
     std::string sendFile;     // --send FILE: send this picture file headless
     bool testSignal = false;  // --test-signal: send the test signal headless
+    ParameterOverrides overrides;
     bool help = false;
     bool version = false;
 };
@@ -41,17 +58,24 @@ int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& opt
 // The usage text, several lines ending in a newline.
 const char* platformUsage();
 
+// True when the signal goes out in real time, so that the transmitter is
+// keyed: a sound device, --realtime, or a key line named with --ptt. A
+// file or stream rendered as fast as possible never touches a serial port.
+bool keysTransmitter(const PlatformOptions& options);
+// True when the audio goes to a WAV file or standard output.
+bool audioToFile(const PlatformOptions& options);
+
 // What buildPlatform opened; members stay null when not asked for. The
 // SimulatedPc is started (its machine thread runs if it has one).
 struct Platform {
     std::unique_ptr<AudioSink> audio;
-    std::unique_ptr<PttSerial> ptt;
+    std::unique_ptr<PttSerial> ptt;  // null when the transmitter is not keyed
     std::unique_ptr<PpdevPort> modem;
     std::unique_ptr<SimulatedPc> pc;
     ~Platform();  // stops the machine and completes the audio, in that order
 };
 
-// Opens the audio target (file or device), the --ptt and --modem devices,
+// Opens the --ptt and --modem devices and the audio target (file or device),
 // and builds the SimulatedPc (keys may be null and set later through
 // SimulatedPc::setKeySource). A failure's text names the alternatives;
 // nothing is left open on failure.

@@ -22,13 +22,15 @@ std::atomic<bool> interrupted{false};
 
 // Signals after which the program must not go on: the cleanup runs, then the
 // signal ends the program as it would have without us (exit status and core
-// dump as usual). SIGPIPE is among them, so that a player reading the WAV
-// stream going away still releases the transmitter.
-constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+// dump as usual). SIGPIPE is not among them: it is ignored, so that a
+// player reading the WAV stream going away makes the write fail, and the
+// transmission ends as a key would end it, with the transmitter released
+// and an exit status that says so.
+constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void onSignal(int signal) {
-    if (signal == SIGINT && catching.load()) {
+    if ((signal == SIGINT || signal == SIGTERM) && catching.load()) {
         interrupted.store(true);
         return;
     }
@@ -64,6 +66,10 @@ void installShutdownHandlers() {
     // The cleanup must not be interrupted by a second signal half way.
     for (int signal : kFatalSignals) sigaddset(&action.sa_mask, signal);
     for (int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     std::set_terminate(onTerminate);
     std::atexit(runAtExit);
 }

@@ -13,8 +13,9 @@ void installShutdownHandlers();
 void addCleanup(CleanupAction action);
 // Runs every registered action that has not yet run.
 void runCleanups();
-// True once SIGINT has arrived (Ctrl-C counts as a key during a headless
-// transmission); SIGINT is only recorded, not fatal, while a transmission
-// has asked for that with catchInterrupt(true).
+// True once SIGINT or SIGTERM has arrived (they count as a key during a
+// headless transmission); both are only recorded, not fatal, while a
+// transmission has asked for that with catchInterrupt(true). SIGPIPE is
+// ignored: a write to a reader that has gone fails and is reported.
 bool interruptRequested();
 void catchInterrupt(bool catching);

@@ -141,10 +141,16 @@ void SimulatedPc::deliverInterrupt() {
     } while (interruptPending_ && !inService_ && !interruptsMasked_);
 }
 
+bool SimulatedPc::writeAudio(std::span<const int16_t> samples) {
+    if (audio_ && audio_->write(samples).ok()) return true;
+    if (audio_) audioFailed_.store(true, std::memory_order_release);
+    return false;
+}
+
 void SimulatedPc::flushAudio() {
     catchUpAudio();
     if (!audio_ || block_.empty()) return;
-    audio_->write(block_);
+    writeAudio(block_);
     block_.clear();
 }
 
@@ -174,7 +180,7 @@ void SimulatedPc::machineLoop() {
             announceProgress();
             // A device that has failed paces nothing: the wall clock takes over,
             // so that transmissions still last as long as they should.
-            if (!audio_ || !audio_->write(outgoing).ok())
+            if (!writeAudio(outgoing))
                 std::this_thread::sleep_for(std::chrono::microseconds(outgoing.size() * 1000000ull / options_.sampleRate));
             outgoing.clear();
             continue;
@@ -199,7 +205,7 @@ void SimulatedPc::machineLoop() {
             outgoing.swap(block_);
         }
         announceProgress();
-        if (audio_ && !outgoing.empty()) audio_->write(outgoing);
+        if (!outgoing.empty()) writeAudio(outgoing);
         outgoing.clear();
     }
 }
@@ -276,6 +282,7 @@ void SimulatedPc::waitMilliseconds(unsigned ms) {
 
 bool SimulatedPc::keyWaiting() {
     KeySource* keys = keySource();
+    if (audioFailed()) return true;
     return keys && keys->keyWaiting();
 }
 

@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     // finishes it. The destructor does this too.
     void stop();
 
+    // True once the audio sink has refused samples (a full disk, a closed
+    // pipe, a sound device gone). From then on a key counts as waiting, so
+    // that a transmission ends as a key would end it: the rest of the
+    // sequence runs without waits and the transmitter is released.
+    bool audioFailed() const { return audioFailed_.load(std::memory_order_acquire); }
+
     // Virtual time in input clocks; safe from any thread.
     uint64_t now() const;
     // System ticks counted by the machine's own tick handler.
@@ -156,6 +163,8 @@ private:
     // Renders the queued tone changes and the audio up to now.
     void catchUpAudio();
     void flushAudio();
+    // Hands samples to the sink and notes a refusal; true when taken.
+    bool writeAudio(std::span<const int16_t> samples);
     void machineLoop();
     void waitForInterrupt(uint64_t handledBefore);
     uint64_t nextBlockEnd() const;
@@ -177,6 +186,7 @@ private:
     std::atomic<uint64_t> now_{0};
     std::atomic<uint32_t> systemTicks_{0};
     std::atomic<uint64_t> interruptsHandled_{0};
+    std::atomic<bool> audioFailed_{false};
 
     // Channel 0: the count in effect, a count waiting for the next reload,
     // and the instant of the last reload.

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "shutdown.h"
@@ -58,19 +59,50 @@ std::atomic<int> activeFd{-1};
 std::atomic<uint64_t> activeBytes{0};
 std::atomic<int64_t> activeOffset{0};
 std::atomic<unsigned> activeRate{0};
+// The temporary and the final name of the active file (null for standard
+// output); the strings belong to the sink, which detaches before they go.
+std::atomic<const char*> activeTemporary{nullptr};
+std::atomic<const char*> activeName{nullptr};
 
-// Writes the true sizes into the header and cuts a partly written last block.
-void patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
+// Writes the true sizes into the header and cuts a partly written last
+// block; false when either fails.
+bool patchHeader(int fd, int64_t offset, unsigned rate, uint64_t bytes) {
     Header h = makeHeader(rate, bytes, true);
-    ssize_t ignored = ::pwrite(fd, h.data(), h.size(), offset);
-    (void)ignored;
-    ignored = ::ftruncate(fd, offset + WavFileSink::kHeaderSize + static_cast<int64_t>(bytes));
-    (void)ignored;
+    const bool patched = ::pwrite(fd, h.data(), h.size(), offset) == static_cast<ssize_t>(h.size());
+    const bool cut = ::ftruncate(fd, offset + WavFileSink::kHeaderSize + static_cast<int64_t>(bytes)) == 0;
+    return patched && cut;
 }
 
 void completeActiveWav() {
     int fd = activeFd.exchange(-1);
-    if (fd >= 0) patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
+    if (fd < 0) return;
+    patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
+    const char* temporary = activeTemporary.exchange(nullptr);
+    const char* name = activeName.exchange(nullptr);
+    if (temporary && name) ::rename(temporary, name);
+}
+
+// A name for the file being written, in the folder of its final name (so
+// that the rename stays on one file system), hidden, and not yet taken.
+int createTemporary(const std::string& path, std::string& temporaryPath) {
+    const std::filesystem::path final(path);
+    const std::filesystem::path folder = final.has_parent_path() ? final.parent_path() : ".";
+    std::string pattern = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // mkostemp makes the file private; a WAV gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    temporaryPath = std::move(pattern);
+    return fd;
+}
+
+// A named pipe or a device (a player reading a FIFO, say) is written as a
+// stream; only a regular file, or a name not yet taken, gets a temporary file.
+bool isStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -78,7 +110,10 @@ void completeActiveWav() {
 PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink) {
     sink.reset();
     const bool toStdout = path == "-";
-    int fd = toStdout ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string temporaryPath;
+    int fd = toStdout           ? STDOUT_FILENO
+             : isStream(path) ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                              : createTemporary(path, temporaryPath);
     if (fd < 0) {
         const int error = errno;
         return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
@@ -93,24 +128,28 @@ PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, s
     if (!writeAll(fd, h)) {
         const int error = errno;
         if (!toStdout) ::close(fd);
+        if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
         return platformFailure(error, "cannot write the audio file " + name + ": " + std::strerror(error));
     }
-    sink.reset(new WavFileSink(fd, !toStdout, name, sampleRate, seekable, offset));
+    sink.reset(new WavFileSink(fd, !toStdout, std::move(temporaryPath), name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
+        activeTemporary = sink->temporaryPath_.empty() ? nullptr : sink->temporaryPath_.c_str();
+        activeName = sink->temporaryPath_.empty() ? nullptr : sink->name_.c_str();
         activeFd = fd;
     }
     return {};
 }
 
-WavFileSink::WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable,
-                         int64_t headerOffset)
+WavFileSink::WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+                         bool seekable, int64_t headerOffset)
     : fd_(fd),
       ownsFd_(ownsFd),
+      temporaryPath_(std::move(temporaryPath)),
       name_(std::move(name)),
       sampleRate_(sampleRate),
       seekable_(seekable),
@@ -142,14 +181,38 @@ PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
     return {};
 }
 
+void WavFileSink::detachFromCleanup() {
+    if (activeFd.load() != fd_) return;
+    activeFd = -1;
+    activeTemporary = nullptr;
+    activeName = nullptr;
+}
+
 void WavFileSink::finish() {
     if (finished_) return;
     finished_ = true;
-    if (activeFd.load() == fd_) activeFd = -1;
-    if (seekable_) patchHeader(fd_, headerOffset_, sampleRate_, written_);
-    if (ownsFd_ && ::close(fd_) != 0 && status_.ok()) {
-        const int error = errno;
-        status_ = platformFailure(error, "cannot complete the audio file " + name_ + ": " + std::strerror(error));
-        reportPlatformFailure(status_);
-    }
+    detachFromCleanup();
+    if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_)) fail("cannot complete the audio file");
+    if (!ownsFd_) return;  // standard output stays open
+    if (::close(fd_) != 0) fail("cannot complete the audio file");
+    if (temporaryPath_.empty()) return;  // a stream has no name to give
+    if (status_.ok() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0) fail("cannot name the audio file");
+    // A file that could not be written in full is no transmission: it goes.
+    if (!status_.ok()) ::unlink(temporaryPath_.c_str());
+}
+
+// The first failure of completing the file is the one told.
+void WavFileSink::fail(const char* what) {
+    if (!status_.ok()) return;
+    const int error = errno;
+    status_ = platformFailure(error, std::string(what) + " " + name_ + ": " + std::strerror(error));
+    reportPlatformFailure(status_);
+}
+
+void WavFileSink::abandon() {
+    if (finished_) return;
+    finished_ = true;
+    detachFromCleanup();
+    if (ownsFd_) ::close(fd_);
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
 }

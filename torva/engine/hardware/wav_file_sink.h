@@ -1,10 +1,15 @@
 // WavFileSink: the rendered audio as a WAV file (16-bit PCM, mono), or as a
 // WAV stream on standard output for "-".
 //
-// The header is written first with the sizes unknown and completed by
-// finish(). If the program ends by a signal the cleanup path completes it
-// (pwrite on the file descriptor, async-signal-safe), so an interrupted
-// transmission still leaves a valid file. Standard output that is a pipe
+// A named pipe or a device of that name is written as a stream. A file is
+// written under a temporary name beside it (".NAME.XXXXXX") and
+// renamed to its name by finish() once it is complete, so that a run that
+// fails or is refused leaves an existing file of that name as it was:
+// abandon(), and a finish() after a failed write, remove the temporary file
+// instead. The header is written first with the sizes unknown and completed
+// by finish(). If the program ends by a signal the cleanup path completes it
+// and renames it (pwrite and rename, async-signal-safe), so an interrupted
+// transmission still leaves a valid file under its name. Standard output that is a pipe
 // cannot be patched: its sizes stay 0xFFFFFFFF, which players read as "until
 // the end of the stream"; standard output redirected to a regular file is
 // patched like a file.
@@ -28,17 +33,22 @@ public:
 
     PlatformStatus write(std::span<const int16_t> samples) override;
     void finish() override;
+    void abandon() override;
     PlatformStatus status() const override { return status_; }
 
     static constexpr uint32_t kHeaderSize = 44;
     static constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 private:
-    WavFileSink(int fd, bool ownsFd, std::string name, unsigned sampleRate, bool seekable, int64_t headerOffset);
+    WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+                bool seekable, int64_t headerOffset);
+    void detachFromCleanup();
+    void fail(const char* what);
 
     int fd_;
-    bool ownsFd_;
-    std::string name_;
+    bool ownsFd_;                // false for standard output
+    std::string temporaryPath_;  // empty for standard output and for a named pipe or device
+    std::string name_;           // the final path, or "standard output"
     PlatformStatus status_;
     bool finished_ = false;
     unsigned sampleRate_;

@@ -50,11 +50,12 @@ bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, in
     return clockStarted;
 }
 
-void feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
+bool feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
                       const FaxFileInfo& info, ProgressBar& progress) {
     PcHardware& hardware = transmitter.hardware();
     const int records = recordsPerLine(info);
     const std::span<uint8_t> recordBuffer = ring.recordBuffer();
+    bool cutShort = false;  // a record that the end of the file cut short
     for (int line = 1;; ++line) {
         const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
         const std::span<uint8_t> slot = ring.slot(write);
@@ -62,20 +63,22 @@ void feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
             // The end of the records, and a record longer than the record
             // buffer, end the picture; the tail follows as usual.
             const RecordRead got = readLineRecord(file, recordBuffer);
-            if (got.status != RecordStatus::record) return;
+            if (got.status != RecordStatus::record)
+                return cutShort || got.status == RecordStatus::tooLong || line <= int{info.lineCount};
+            if (got.size < got.stated) cutShort = true;
             decodeRecord(recordBuffer.first(got.size), info, LineOutput::samples,
                          info.pixelMode - record, slot);
             // Version 3.3 stops between planes; the unfinished line is not
             // handed over.
-            if (record + 1 < records && transmitter.keyWaiting()) return;
+            if (record + 1 < records && transmitter.keyWaiting()) return false;
         }
         ring.writeIndex.store(nextSlot(write), std::memory_order_release);
         waitWhileRingFull(hardware, ring);
         if (info.version33) {
             progress.lineHandedOver(line);
-            if (transmitter.keyWaiting()) return;
+            if (transmitter.keyWaiting()) return false;
         } else {
-            if (transmitter.keyWaiting()) return;
+            if (transmitter.keyWaiting()) return false;
             progress.lineHandedOver(line);
         }
     }

@@ -24,7 +24,10 @@ bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, in
 // line by line, until the line records end, a record does not fit the
 // record buffer, or a key is waiting. Slots are not cleared: pixels no
 // code reaches keep what the slot held, the line of eight lines earlier.
-void feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
+// True when the records ended, or a record did not fit, before the
+// picture's lineCount lines were handed over (a damaged file); a key is
+// no damage.
+bool feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
                       const FaxFileInfo& info, ProgressBar& progress);
 
 // Waits as long as the slot the foreground would fill next is the one

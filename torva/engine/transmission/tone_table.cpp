@@ -2,6 +2,15 @@
 // truncating toward zero, as the divisors have always been formed.
 #include "tone_table.h"
 
+#include <algorithm>
+
+namespace {
+// The PC timer's real input clock, which the speaker's tone comes from
+// whatever the timerClock setting believes, and the nominal clock of the
+// steady carrier's divisor.
+constexpr uint32_t kInputClock = 1193182, kSteadyToneClock = 1193181;
+}
+
 ToneTable buildToneTable(int32_t timerClock, uint16_t whiteFrequency, uint16_t frequencySwing) {
     ToneTable table{};
     for (int32_t i = 0; i < 64; ++i) {
@@ -22,3 +31,16 @@ uint16_t twoToneDivisor(int32_t timerClock, unsigned rate) {
     if (r == 0) return 0;
     return static_cast<uint16_t>(timerClock / (2 * r));
 }
+
+unsigned highestTone(const HardwareSettings& hardware, const TransmitParameters& parameters) {
+    if (hardware.modemPort != 0) return 0;
+    const ToneTable table =
+        buildToneTable(hardware.timerClock, parameters.whiteFrequency, parameters.frequencySwing);
+    uint32_t smallest = table[63] == 0 ? 65536u : table[63];
+    const unsigned white = parameters.whiteFrequency;
+    if (white > 18) smallest = std::min(smallest, kSteadyToneClock / white);
+    smallest = std::max<uint32_t>(smallest, 1);
+    return (kInputClock + smallest - 1) / smallest;
+}
+
+unsigned rateForTone(unsigned frequency) { return 2 * frequency + 1; }

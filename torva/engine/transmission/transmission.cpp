@@ -31,8 +31,16 @@ public:
     TransmissionBox(TorvaSession& session, TransmissionMonitor* monitor)
         : session_(session), monitor_(monitor) {}
 
+    // A new stage begins. The monitor hears only of stages that go out:
+    // once a key is waiting it hears where the key cut the sequence, and
+    // then only of the release.
     void status(TransmissionStage stage, const char* text) {
-        if (monitor_) monitor_->stage(stage);
+        if (!cut_ && session_.hardware.keyWaiting()) {
+            cut_ = true;
+            if (monitor_) monitor_->cut(current_);
+        }
+        current_ = stage;
+        if (monitor_ && (!cut_ || stage == TransmissionStage::released)) monitor_->stage(stage);
         if (!text) return;
         session_.console.moveTo(kStatusColumn, kStatusRow);
         session_.console.writeText("%s", text);
@@ -52,10 +60,26 @@ public:
         session_.console.readKey();
     }
 
+    void pictureEndedEarly() {
+        if (monitor_) monitor_->pictureEndedEarly();
+    }
+
 private:
     TorvaSession& session_;
     TransmissionMonitor* monitor_;
+    TransmissionStage current_ = TransmissionStage::keyed;
+    bool cut_ = false;
 };
+
+// The refusal text of a white tone that the sample rate cannot carry.
+constexpr const char* kToneTooHighText = "Weißfrequenz für diese Abtastrate zu hoch";
+
+// True when the speaker path would make a tone at or above half the sample
+// rate, which would go out aliased.
+bool toneAboveNyquist(const TorvaSession& session) {
+    const unsigned highest = highestTone(session.hardwareSettings, session.transmitParameters);
+    return session.sampleRate != 0 && highest != 0 && rateForTone(highest) > session.sampleRate;
+}
 
 void drawEmptyBar(TextConsole& console) {
     console.moveTo(kBarColumn, kBarRow);
@@ -95,7 +119,7 @@ bool sendPictureSequence(TorvaSession& session, LineRing& ring, SampleClock samp
     // Without a sample clock there is nothing in the ring to play.
     if (clockStarted) {
         ProgressBar progress(session.console, info.lineCount, monitor);
-        feedPictureLines(transmitter, ring, session.pictureFile, info, progress);
+        if (feedPictureLines(transmitter, ring, session.pictureFile, info, progress)) box.pictureEndedEarly();
         waitRingDrained(session.hardware, ring);
     }
     transmitter.clock().restoreTimer();
@@ -140,12 +164,15 @@ TransmissionResult runPictureTransmission(TorvaSession& session, TransmissionMon
     const std::optional<SampleClock> sampleClock = computeSampleClock(
         session.hardwareSettings.timerClock, session.transmitParameters.linesPerMinute,
         info.pixelsPerLine);
-    if (sampleClock) {
+    if (!sampleClock) {
+        box.refusal(kLineRateImpossibleText);
+    } else if (toneAboveNyquist(session)) {
+        result = TransmissionResult::toneAboveNyquist;
+        box.refusal(kToneTooHighText);
+    } else {
         result = sendPictureSequence(session, ring, *sampleClock, box, monitor)
                      ? TransmissionResult::endedByKey
                      : TransmissionResult::sent;
-    } else {
-        box.refusal(kLineRateImpossibleText);
     }
     ring.release();
     session.windows.closeWindow();
@@ -160,6 +187,11 @@ TransmissionResult runTestTransmission(TorvaSession& session, TransmissionMonito
     console.writeText("Zum Einstellen des Hubes werden beide Eckfrequenzen");
     console.moveTo(6, 4);
     console.writeText("abwechselnd gesendet. Ende mit beliebiger Taste.");
+    if (toneAboveNyquist(session)) {
+        box.refusal(kToneTooHighText);
+        session.windows.closeWindow();
+        return TransmissionResult::toneAboveNyquist;
+    }
 
     bool endedByKey = false;
     {

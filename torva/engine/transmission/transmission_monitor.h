@@ -20,12 +20,20 @@ enum class TransmissionResult {
     noPicture,         // no picture file chosen: nothing was sent
     noMemory,          // the line ring could not be had: nothing was sent
     lineRateImpossible,  // the line rate cannot be made with this picture width: nothing was sent
+    toneAboveNyquist,    // the white tone is too high for the sample rate: nothing was sent
 };
 
 class TransmissionMonitor {
 public:
     virtual ~TransmissionMonitor() = default;
+    // A stage that goes out. After a key no stage is told but `released`.
     virtual void stage(TransmissionStage) {}
+    // A key (or what counts as one) was noticed first during this stage:
+    // from here on the sequence runs without waits and sends no more stages.
+    virtual void cut(TransmissionStage) {}
+    // The line records ended, or one did not fit, before the picture's
+    // lineCount lines had gone out.
+    virtual void pictureEndedEarly() {}
     // One more picture line handed to the ring: line of lineCount.
     virtual void lineHandedOver(int /*line*/, int /*lineCount*/) {}
     // A MessageCode shown to the operator during the transmission.

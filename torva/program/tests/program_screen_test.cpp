@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         DirectoryTest::SetUp();
         console.setKeySource(&timed);
-        session.programDirectory = directory.string() + "/";
+        session.settingsFile = (directory / "TORVA.CFG").string();
     }
     // Runs the program from start-up to the end of leaving.
     void runTorva() {

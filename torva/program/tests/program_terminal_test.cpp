@@ -218,7 +218,7 @@ TEST_F(TerminalTest, the_timer_figure_is_shown_as_a_signed_word) {
     for (const auto& [timerClock, figure] : cases) {
         HardwareSettings hardware;
         hardware.timerClock = timerClock;
-        ASSERT_TRUE(saveSettings(program.parent_path().string() + "/", hardware, TransmitParameters{}));
+        ASSERT_TRUE(saveSettings((program.parent_path() / "TORVA.CFG").string(), hardware, TransmitParameters{}));
         // The figure times a stretch of work that takes well under a
         // microsecond against the floor of 76 counts (32 us): only a run
         // held up by the scheduler in that stretch shows a smaller figure,

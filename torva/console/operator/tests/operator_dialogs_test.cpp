@@ -13,7 +13,7 @@ class DialogsTest : public DirectoryTest {
 protected:
     void SetUp() override {
         DirectoryTest::SetUp();
-        session.programDirectory = directory.string() + "/";
+        session.settingsFile = (directory / "TORVA.CFG").string();
         console.setKeySource(&watched);
         // The main screen's parameter panel, as start-up leaves it.
         console.setAttribute(31);
@@ -190,7 +190,7 @@ TEST_F(DialogsTest, parameter_dialog_ranges) {
     }
     HardwareSettings hardware;
     TransmitParameters loaded;
-    loadSettings(directory.string(), hardware, loaded);
+    loadSettings((directory / "TORVA.CFG").string(), hardware, loaded);
     EXPECT_EQ(loaded.aptStart, 35);
     EXPECT_EQ(loaded.linesPerMinute, 120) << "480 lines per minute are not taken from the file";
     EXPECT_EQ(loaded.whiteFrequency, 1000);

@@ -1,12 +1,14 @@
 // "TORVA.CFG": loading with its range checks, saving, and the round trip.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "file_bytes.h"
 #include "operator_fixture.h"
 #include "settings.h"
+#include "settings_location.h"
 
 namespace {
 
@@ -31,9 +33,11 @@ std::vector<uint8_t> settingsBytes(int32_t timerClock, uint16_t modemPort, uint1
     return bytes;
 }
 
-Settings load(const std::string& directory) {
+std::string settingsFile(const std::filesystem::path& directory) { return (directory / "TORVA.CFG").string(); }
+
+Settings load(const std::filesystem::path& directory) {
     Settings settings;
-    loadSettings(directory, settings.hardware, settings.transmit);
+    loadSettings(settingsFile(directory), settings.hardware, settings.transmit);
     return settings;
 }
 
@@ -48,11 +52,11 @@ void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.transmit.frequencySwing, 600);
 }
 
-TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory.string())); }
+TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory)); }
 
 TEST_F(SettingsTest, a_good_file_is_taken_whole) {
     writeBytes(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));
-    const Settings s = load(directory.string() + "/");
+    const Settings s = load(directory);
     EXPECT_EQ(s.hardware.timerClock, 1400000);
     EXPECT_EQ(s.hardware.modemPort, 0x378);
     EXPECT_EQ(s.hardware.pttPort, 0x2E8);
@@ -67,7 +71,7 @@ TEST_F(SettingsTest, a_short_file_fills_the_fields_it_reaches_in_full) {
     std::vector<uint8_t> bytes = settingsBytes(1000000, 0x278, 0x3F8, {21, 22, 30, 1000, 100});
     bytes.resize(7);  // timer clock, modem port and half of the PTT port
     writeBytes(directory / "TORVA.CFG", bytes);
-    Settings s = load(directory.string());
+    Settings s = load(directory);
     EXPECT_EQ(s.hardware.timerClock, 1000000);
     EXPECT_EQ(s.hardware.modemPort, 0x278);
     EXPECT_EQ(s.hardware.pttPort, 0);
@@ -102,7 +106,7 @@ TEST_F(SettingsTest, each_field_out_of_range_falls_back_by_itself) {
         std::vector<uint8_t> bytes = good;
         std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<long>(c.offset));
         writeBytes(directory / "TORVA.CFG", bytes);
-        const Settings s = load(directory.string());
+        const Settings s = load(directory);
         const bool bad[8] = {c.offset == 0, c.offset == 4, c.offset == 6, c.offset == 8,
                              c.offset == 10, c.offset == 12, c.offset == 14, c.offset == 16};
         EXPECT_EQ(s.hardware.timerClock, bad[0] ? 1193182 : 1300000) << c.what;
@@ -118,7 +122,7 @@ TEST_F(SettingsTest, each_field_out_of_range_falls_back_by_itself) {
 
 TEST_F(SettingsTest, a_port_base_outside_the_tables_is_kept_when_in_range) {
     writeBytes(directory / "TORVA.CFG", settingsBytes(1193182, 0x3BC, 0x300, {200, 300, 120, 2300, 600}));
-    const Settings s = load(directory.string());
+    const Settings s = load(directory);
     EXPECT_EQ(s.hardware.modemPort, 0x3BC);
     EXPECT_EQ(s.hardware.pttPort, 0x300);
 }
@@ -126,7 +130,7 @@ TEST_F(SettingsTest, a_port_base_outside_the_tables_is_kept_when_in_range) {
 TEST_F(SettingsTest, a_read_only_file_still_counts) {
     writeBytes(directory / "TORVA.CFG", settingsBytes(1234567, 0, 0, {200, 300, 90, 2300, 600}));
     chmod((directory / "TORVA.CFG").c_str(), 0444);
-    EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 90);
+    EXPECT_EQ(load(directory).transmit.linesPerMinute, 90);
 }
 
 TEST_F(SettingsTest, saving_writes_18_bytes_that_load_back) {
@@ -134,10 +138,10 @@ TEST_F(SettingsTest, saving_writes_18_bytes_that_load_back) {
     saved.hardware = {1100000, 0x278, 0x3E8};
     saved.transmit = {650, 21, 240, 1000, 100};
     writeBytes(directory / "TORVA.CFG", std::vector<uint8_t>(40, 0x55));  // longer than the settings
-    ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
+    ASSERT_TRUE(saveSettings(settingsFile(directory), saved.hardware, saved.transmit));
     EXPECT_EQ(readBytes(directory / "TORVA.CFG"),
               settingsBytes(1100000, 0x278, 0x3E8, {650, 21, 240, 1000, 100}));
-    const Settings loaded = load(directory.string());
+    const Settings loaded = load(directory);
     EXPECT_EQ(loaded.hardware.timerClock, 1100000);
     EXPECT_EQ(loaded.hardware.modemPort, 0x278);
     EXPECT_EQ(loaded.hardware.pttPort, 0x3E8);
@@ -151,13 +155,71 @@ TEST_F(SettingsTest, saving_writes_18_bytes_that_load_back) {
 TEST_F(SettingsTest, more_than_240_lines_per_minute_saved_come_back_as_120) {
     Settings saved;
     saved.transmit.linesPerMinute = 480;
-    ASSERT_TRUE(saveSettings(directory.string(), saved.hardware, saved.transmit));
+    ASSERT_TRUE(saveSettings(settingsFile(directory), saved.hardware, saved.transmit));
     EXPECT_EQ(readBytes(directory / "TORVA.CFG").size(), 18u);
-    EXPECT_EQ(load(directory.string()).transmit.linesPerMinute, 120);
+    EXPECT_EQ(load(directory).transmit.linesPerMinute, 120);
 }
 
-TEST_F(SettingsTest, saving_into_a_missing_directory_reports_failure) {
-    EXPECT_FALSE(saveSettings((directory / "missing").string(), {}, {}));
+TEST_F(SettingsTest, saving_makes_a_missing_folder_and_fails_where_none_can_be_made) {
+    Settings saved;
+    saved.transmit.aptStart = 300;
+    ASSERT_TRUE(saveSettings(settingsFile(directory / "config" / "olmar"), saved.hardware, saved.transmit));
+    EXPECT_EQ(load(directory / "config" / "olmar").transmit.aptStart, 300);
+    writeBytes(directory / "plain", {1, 2, 3});
+    EXPECT_FALSE(saveSettings(settingsFile(directory / "plain"), {}, {}));
+}
+
+// A FIFO would block the start until someone writes to it; a folder holds no settings.
+TEST_F(SettingsTest, a_settings_file_that_is_no_regular_file_is_ignored_and_never_waited_on) {
+    ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0644), 0);
+    Settings settings;
+    loadSettings((directory / "fifo").string(), settings.hardware, settings.transmit);
+    expectDefaults(settings);
+    EXPECT_FALSE(saveSettings((directory / "fifo").string(), settings.hardware, settings.transmit));
+    std::filesystem::create_directory(directory / "TORVA.CFG");
+    expectDefaults(load(directory));
+    EXPECT_FALSE(saveSettings(settingsFile(directory), settings.hardware, settings.transmit));
+}
+
+TEST(SettingsLocationTest, beside_the_program_per_user_or_named) {
+    struct Case {
+        SettingsPlaces places;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {{"", "/opt/olmar/", true, false, "/x", "/home/op"}, "/opt/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, true, "/x", "/home/op"}, "/usr/bin/TORVA.CFG"},
+        {{"", "/usr/bin/", false, false, "/home/op/cfg", "/home/op"}, "/home/op/cfg/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, false, "", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, false, "relative", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, false, "", ""}, "/usr/bin/TORVA.CFG"},
+        {{"station.cfg", "/opt/olmar/", true, true, "/x", "/home/op"}, "station.cfg"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooseSettingsFile(c.places), c.chosen) << c.chosen;
+}
+
+// The environment rules on the real file system: a program folder torva
+// cannot write (here one that does not exist, which holds even for root)
+// sends the file to the operator's home; a writable one keeps it beside.
+TEST_F(SettingsTest, the_file_is_found_in_a_temporary_home_unless_the_program_folder_is_writable) {
+    struct SavedVariable {
+        explicit SavedVariable(const char* name) : name_(name) {
+            if (const char* value = getenv(name)) value_ = value, set_ = true;
+        }
+        ~SavedVariable() { set_ ? setenv(name_, value_.c_str(), 1) : unsetenv(name_); }
+        const char* name_;
+        std::string value_;
+        bool set_ = false;
+    } home("HOME"), xdg("XDG_CONFIG_HOME");
+    setenv("HOME", directory.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+              (directory / ".config" / "olmar" / "TORVA.CFG").string());
+    setenv("XDG_CONFIG_HOME", (directory / "xdg").c_str(), 1);
+    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+              (directory / "xdg" / "olmar" / "TORVA.CFG").string());
+    EXPECT_EQ(findSettingsFile("", directory.string() + "/"), settingsFile(directory));
+    EXPECT_EQ(findSettingsFile("named.cfg", directory.string() + "/"), "named.cfg");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,52 @@ TEST_F(WavFile, stream_redirected_to_a_file_gets_true_sizes) {
     auto b = readBytes(path_);
     ASSERT_EQ(b.size(), 244u);
     EXPECT_EQ(checkHeader(b, 8000), 200u);
+}
+
+// A refused or failed run must not touch an earlier file of the same name;
+// a complete one replaces it only when it is whole.
+TEST_F(WavFile, a_file_gets_its_name_only_when_complete) {
+    { std::ofstream(path_, std::ios::binary) << "earlier"; }
+    const auto folder = path_.parent_path();
+    const auto temporaries = [&] {
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            n += entry.path().filename().string().rfind("." + path_.filename().string() + ".", 0) == 0;
+        return n;
+    };
+    std::unique_ptr<WavFileSink> abandoned;
+    const PlatformStatus opened = WavFileSink::open(path_, 8000, abandoned);
+    ASSERT_TRUE(abandoned) << opened.text;
+    abandoned->write(std::vector<int16_t>(100, 5));
+    EXPECT_EQ(temporaries(), 1u);
+    abandoned->abandon();
+    EXPECT_EQ(readBytes(path_), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(temporaries(), 0u);
+
+    std::unique_ptr<WavFileSink> finished;
+    ASSERT_TRUE(WavFileSink::open(path_, 8000, finished).ok());
+    finished->write(std::vector<int16_t>(100, 5));
+    EXPECT_EQ(readBytes(path_).size(), 7u) << "not before it is complete";
+    finished->finish();
+    EXPECT_EQ(checkHeader(readBytes(path_), 8000), 200u);
+    EXPECT_EQ(temporaries(), 0u);
+}
+
+TEST_F(WavFile, a_named_pipe_is_written_as_a_stream) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::unique_ptr<WavFileSink> sink;
+    const PlatformStatus opened = WavFileSink::open(path_, 8000, sink);
+    ASSERT_TRUE(sink) << opened.text;
+    ASSERT_TRUE(sink->write(std::vector<int16_t>(10, 5)).ok());
+    sink->finish();
+    std::vector<uint8_t> b(44 + 20 + 1);
+    EXPECT_EQ(read(reader, b.data(), b.size()), 64);
+    close(reader);
+    struct stat st {};
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe stays a pipe";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "transmission.h"
 #include "transmission_fixture.h"
 
+#include <cerrno>
 #include <csignal>
+#include <span>
 
 namespace {
 
@@ -162,16 +164,16 @@ TEST_F(KeyTest, key_ends_the_test_transmission) {
     EXPECT_EQ(keys.pending(), 1u);
 }
 
-// The machine's keys are the headless ones; Ctrl-C arrives at a chosen
-// virtual time, during the APT start tone.
-class CtrlCAt final : public KeySource {
+// The machine's keys are the headless ones; an interrupt (Ctrl-C's SIGINT,
+// or SIGTERM) arrives at a chosen virtual time.
+class InterruptAt final : public KeySource {
 public:
-    CtrlCAt(SimulatedPc& pc, uint64_t at) : pc_(pc), at_(at) {}
+    InterruptAt(SimulatedPc& pc, uint64_t at, int signal) : pc_(pc), at_(at), signal_(signal) {}
     int readKey() override { return headlessKeySource().readKey(); }
     bool keyWaiting() override {
         if (!raised_ && pc_.now() >= at_) {
             raised_ = true;
-            std::raise(SIGINT);
+            std::raise(signal_);
         }
         return headlessKeySource().keyWaiting();
     }
@@ -179,19 +181,82 @@ public:
 private:
     SimulatedPc& pc_;
     uint64_t at_;
+    int signal_;
     bool raised_ = false;
 };
 
-TEST_F(KeyTest, ctrl_c_ends_a_headless_transmission_with_the_transmitter_released) {
+// Each signal in a process of its own: the interrupt, once recorded, stays.
+class HeadlessInterrupt : public KeyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeadlessInterrupt, ends_the_transmission_with_the_transmitter_released_and_tells_what_was_not_sent) {
     installShutdownHandlers();
     const PictureTimeline expected = timeline();
     const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;
-    CtrlCAt ctrlC(pc, at);
-    pc.setKeySource(&ctrlC);
-    EXPECT_EQ(runSendMode(session, path("bars.001")), 1);
+    InterruptAt interrupt(pc, at, GetParam());
+    pc.setKeySource(&interrupt);
+    session.pictureFileName = "bars.001";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runSendMode(session, pc, nullptr), 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(interruptRequested());
     EXPECT_EQ(releaseTime(), expected.aptStartFirstTick + 101 * expected.aptStartCount);
     EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
+    EXPECT_NE(log.find("torva: APT start tone\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmission cut during the APT start tone; the remaining stages, the APT stop "
+                       "tone included, were not sent\n"),
+              std::string::npos)
+        << log;
+    for (const char* unsent : {"preparation", "phasing", "torva: black carrier", "torva: APT stop tone", "bars.001 sent"})
+        EXPECT_EQ(log.find(unsent), std::string::npos) << unsent << " in\n" << log;
+    EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessInterrupt, ::testing::Values(SIGINT, SIGTERM));
+
+// An audio output that stops taking samples (a full disk, a closed pipe)
+// ends the transmission as a key would: the rest without waits, the
+// transmitter released, and a failure as the verdict.
+class FailingSink final : public AudioSink {
+public:
+    explicit FailingSink(size_t room) : room_(room) {}
+    PlatformStatus write(std::span<const int16_t> samples) override {
+        failed_ = failed_ || samples.size() > room_;
+        if (failed_) return status();
+        room_ -= samples.size();
+        return {};
+    }
+    PlatformStatus status() const override {
+        if (!failed_) return {};
+        return platformFailure(ENOSPC, "cannot write the audio to out.wav: No space left on device");
+    }
+    size_t room_;
+    bool failed_ = false;
+};
+
+TEST_F(TransmissionTest, an_audio_output_that_fails_ends_the_transmission_releases_the_key_and_fails) {
+    writeVersion33(path("chart.001"), 40, 30, false, [](int line, int) { return uint8_t(line % 16); });
+    FailingSink sink(48000);  // about one second of audio fits
+    SimulatedPc machine(&sink, &headlessKeySource());
+    machine.recordWrites(true);
+    TorvaSession own(machine, console, windows);
+    own.hardwareSettings = session.hardwareSettings;
+    ASSERT_EQ(openPicture(path("chart.001"), own.pictureFile, own.pictureInfo), 0);
+    own.currentPictureFile = 0;
+    own.pictureFileName = "chart.001";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runSendMode(own, machine, &sink), 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::vector<OutputWrite> key;
+    for (const OutputWrite& write : machine.writes())
+        if (write.kind == OutputKind::modemControl) key.push_back(write);
+    ASSERT_EQ(key.size(), 2u);
+    EXPECT_EQ(key.back().value, 0) << "released";
+    // Keyed for the first five seconds only: the wait that no key shortens.
+    EXPECT_EQ(key.back().time, PictureTimeline::ticksOf(5000) * kStandardPeriod);
+    EXPECT_NE(log.find("the audio output failed: the transmission was ended and the transmitter released"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("chart.001 sent"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "headless_modes.h"
 #include "transmission.h"
 #include "transmission_fixture.h"
+#include "tone_table.h"
 #include "transmission_run.h"
 
 namespace {
@@ -157,7 +158,8 @@ TEST_F(TransmissionTest, same_file_goes_out_again_from_its_first_record) {
 TEST_F(TransmissionTest, headless_send_sends_the_file_and_succeeds) {
     writeVersion33(path("ok.001"), 30, 5, true, [](int line, int x) { return uint8_t(line * 7 + x); });
     pc.setKeySource(&headlessKeySource());
-    EXPECT_EQ(runSendMode(session, path("ok.001")), 0);
+    choosePicture(path("ok.001"));
+    EXPECT_EQ(runSendMode(session, pc, nullptr), 0);
     const std::vector<OutputWrite> ptt = writesOf(OutputKind::modemControl);
     ASSERT_EQ(ptt.size(), 2u);
     EXPECT_EQ(ptt.back().value, 0);
@@ -166,14 +168,54 @@ TEST_F(TransmissionTest, headless_send_sends_the_file_and_succeeds) {
 
 TEST_F(TransmissionTest, headless_send_refuses_a_file_it_cannot_use) {
     pc.setKeySource(&headlessKeySource());
-    EXPECT_EQ(runSendMode(session, path("missing.001")), 1);
+    EXPECT_EQ(openPicture(path("missing.001"), session.pictureFile, session.pictureInfo), -1);
     writeVersion25(path("bad.fax"), 40, {});
     FILE* out = std::fopen(path("bad.fax").c_str(), "r+b");
     ASSERT_NE(out, nullptr);
     std::fputc('X', out);  // the magic no longer matches
     std::fclose(out);
-    EXPECT_EQ(runSendMode(session, path("bad.fax")), 1);
+    EXPECT_EQ(openPicture(path("bad.fax"), session.pictureFile, session.pictureInfo), -1);
     EXPECT_TRUE(pc.writes().empty());
+}
+
+TEST_F(TransmissionTest, a_picture_whose_records_end_early_says_so_and_fails) {
+    writeVersion33(path("cut.001"), 30, 12, false, [](int line, int x) { return uint8_t(line + x); });
+    const auto size = std::filesystem::file_size(path("cut.001"));
+    // The end marker and a part of the last record go: the last line is cut short.
+    std::filesystem::resize_file(path("cut.001"), size - 8 - 5);
+    pc.setKeySource(&headlessKeySource());
+    choosePicture(path("cut.001"));
+    session.pictureFileName = "cut.001";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runSendMode(session, pc, nullptr), 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the picture is damaged: a line record is cut short, too long or missing; 12 of its 12 "
+                       "lines went out"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("torva: APT stop tone"), std::string::npos) << "the tail still goes out\n" << log;
+    EXPECT_EQ(log.find("cut.001 sent"), std::string::npos) << log;
+}
+
+// Above half the sample rate a tone would go out as its alias.
+TEST_F(TransmissionTest, a_tone_the_sample_rate_cannot_carry_is_refused_before_keying) {
+    writeVersion33(path("tone.001"), 30, 3, false, [](int, int) { return uint8_t(7); });
+    choosePicture(path("tone.001"));
+    session.hardwareSettings.modemPort = 0;  // the speaker path makes tones
+    session.transmitParameters.whiteFrequency = 5000;
+    session.sampleRate = 8000;
+    keys.press(13);  // answers the refusal
+    EXPECT_EQ(runPictureTransmission(session, nullptr), TransmissionResult::toneAboveNyquist);
+    keys.press(13);
+    EXPECT_EQ(runTestTransmission(session, nullptr), TransmissionResult::toneAboveNyquist);
+    EXPECT_TRUE(pc.writes().empty());  // not keyed, no tone
+    EXPECT_EQ(windows.depth(), 0u);
+    EXPECT_EQ(highestTone(session.hardwareSettings, session.transmitParameters), 5014u);  // 1193182 / 238, rounded up
+    EXPECT_EQ(rateForTone(5014), 10029u);
+    session.sampleRate = 10029;
+    session.transmitParameters.linesPerMinute = 240;
+    pc.setKeySource(&headlessKeySource());
+    EXPECT_EQ(runTestTransmission(session, nullptr), TransmissionResult::sent);
 }
 
 }  // namespace

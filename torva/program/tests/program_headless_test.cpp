@@ -1,0 +1,255 @@
+// torva --send and --test-signal as an operator runs them: the transmitter
+// key only on the air, refused and failed runs that leave an existing WAV
+// as it was, a full disk and a reader that goes away, the transmit
+// parameters of the command line, an interrupted run, and --help.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "operator_fixture.h"
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// TORVA.CFG with the serial port 0x3F8 (/dev/ttyS0) set for the key, else the defaults.
+std::string settingsWithPtt() {
+    std::string bytes;
+    const auto word = [&](uint16_t value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+    };
+    word(0x34DE);  // timer clock 1193182, low word
+    word(0x0012);
+    word(0);       // the PC speaker
+    word(0x3F8);   // the transmitter key
+    for (uint16_t value : {200, 300, 120, 2300, 600}) word(value);
+    return bytes;
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/torva-headless-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        ASSERT_TRUE(writeFaxPicture(path("chart.001"), 200, 20, false));
+        writeText(directory / "TORVA.CFG", settingsWithPtt());
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    std::string path(const std::string& name) const { return (directory / name).string(); }
+
+    // Runs torva with `arguments` (shell words) in the test folder, with this
+    // folder's TORVA.CFG; the exit status, and standard error in `log`.
+    int torva(const std::string& arguments, const std::string& tail = "") {
+        const std::string command = "cd " + directory.string() + " && { " + TORVA_EXECUTABLE +
+                                    " --settings TORVA.CFG " + arguments + " 2>log.txt; echo $? >rc.txt; }" + tail;
+        const int shell = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(shell)) << command;
+        log = readText(directory / "log.txt");
+        return std::stoi(readText(directory / "rc.txt"));
+    }
+
+    // Only the files the test made, the WAVs and nothing left half written.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path directory;
+    std::string log;
+};
+
+TEST_F(HeadlessTest, rendering_to_a_file_or_a_stream_never_keys_the_transmitter) {
+    EXPECT_EQ(torva("--test-signal --audio out.wav"), 0) << log;
+    EXPECT_EQ(count(log, "torva: rendering to a file: the transmitter is not keyed\n"), 1u) << log;
+    EXPECT_EQ(log.find("/dev/ttyS0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("transmitter key:"), std::string::npos) << log;
+    EXPECT_EQ(torva("--send chart.001 --audio -", " >/dev/null"), 0) << log;
+    EXPECT_EQ(count(log, "torva: rendering to a file: the transmitter is not keyed\n"), 1u) << log;
+
+    // A key line named outright is the operator's wish: it is opened, and
+    // one that cannot be refuses the run before any audio exists.
+    EXPECT_EQ(torva("--test-signal --audio new.wav --ptt /nonexistent/ttyUSB5"), 1);
+    EXPECT_NE(log.find("/nonexistent/ttyUSB5"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(directory / "new.wav"));
+
+    // On the air the key line of the settings must work before anything goes
+    // out: port 0x300 has no serial device.
+    std::string settings = settingsWithPtt();
+    settings[6] = 0x00;
+    settings[7] = 0x03;
+    writeText(directory / "TORVA.CFG", settings);
+    EXPECT_EQ(torva("--test-signal --realtime --audio new.wav"), 1);
+    EXPECT_NE(log.find("no serial device stands for port 0x300"), std::string::npos) << log;
+    EXPECT_EQ(log.find("transmitter keyed"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(directory / "new.wav"));
+}
+
+TEST_F(HeadlessTest, refused_runs_leave_an_existing_wav_as_it_was) {
+    ASSERT_TRUE(writeFaxPicture(path("picture.wav"), 200, 4, false));
+    std::filesystem::create_symlink("chart.001", directory / "link.wav");
+    writeText(directory / "plain.001", "not a fax picture");
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* inLog;
+    };
+    const Case cases[] = {
+        {"--send missing.001 --audio out.wav", 1, "missing.001: cannot open"},
+        {"--send plain.001 --audio out.wav", 1, "not a valid fax picture file"},
+        {"--send chart.001 --audio link.wav", 1, "is the picture file itself"},
+        {"--send picture.wav --audio picture.wav", 1, "is the picture file itself"},
+        {"--send chart.001 --audio out.wav --rate 8000 --white 5000", 1, "needs --rate 10029 or more"},
+        {"--test-signal --audio out.wav --lpm 481", 2, "30 to 480"},
+        {"--test-signal --audio out.wav --black 2250", 2, "1400 to 2200 Hz"},
+        {"--send chart.001 --audio out.wav --ptt /nonexistent/ttyUSB6", 1, "/nonexistent/ttyUSB6"},
+    };
+    const std::string precious = "RIFF of an earlier transmission";
+    writeText(directory / "out.wav", precious);
+    const std::string picture = readText(directory / "picture.wav");
+    const std::vector<std::string> before = files();
+    for (const Case& c : cases) {
+        EXPECT_EQ(torva(c.arguments), c.status) << c.arguments << "\n" << log;
+        EXPECT_NE(log.find(c.inLog), std::string::npos) << c.arguments << "\n" << log;
+        EXPECT_EQ(log.find(" sent\n"), std::string::npos) << c.arguments << "\n" << log;
+        EXPECT_EQ(readText(directory / "out.wav"), precious) << c.arguments;
+        EXPECT_EQ(readText(directory / "picture.wav"), picture) << c.arguments;
+        std::vector<std::string> after = files();
+        std::erase(after, "log.txt");
+        std::erase(after, "rc.txt");
+        std::vector<std::string> expected = before;
+        std::erase(expected, "log.txt");
+        std::erase(expected, "rc.txt");
+        EXPECT_EQ(after, expected) << c.arguments;
+    }
+}
+
+TEST_F(HeadlessTest, a_reader_that_goes_away_ends_the_transmission_with_status_1) {
+    EXPECT_EQ(torva("--send chart.001 --audio -", " | head -c 1000 >/dev/null"), 1) << log;
+    EXPECT_NE(log.find("torva: cannot write the audio to standard output: Broken pipe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: the audio output failed: the transmission was ended and the transmitter released\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("chart.001 sent"), std::string::npos) << log;
+}
+
+// A full disk on a small tmpfs, where this test may mount one.
+TEST_F(HeadlessTest, a_full_disk_gives_status_1_and_leaves_the_earlier_wav) {
+    const std::filesystem::path small = directory / "small";
+    std::filesystem::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::string earlier(20000, 'w');
+    writeText(small / "out.wav", earlier);
+    const int status = torva("--send chart.001 --audio small/out.wav");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(small)) left.push_back(entry.path().filename());
+    const std::string kept = readText(small / "out.wav");
+    ::umount(small.c_str());
+    EXPECT_EQ(status, 1) << log;
+    EXPECT_NE(log.find("No space left on device\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("the audio output failed: the transmission was ended and the transmitter released"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(kept, earlier);
+    EXPECT_EQ(left, std::vector<std::string>{"out.wav"}) << "the unfinished file is gone";
+}
+
+TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
+    const std::string settings = readText(directory / "TORVA.CFG");
+    EXPECT_EQ(torva("--test-signal --audio out.wav --mode wefax576"), 0) << log;
+    EXPECT_NE(log.find("APT start 300 Hz, APT stop 450 Hz, 120 lines per minute, white 2300 Hz, black 1500 Hz "
+                       "(swing 800 Hz)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(torva("--send chart.001 --audio out.wav --mode wefax288 --lpm 60 --black 1700"), 0) << log;
+    EXPECT_NE(log.find("APT start 675 Hz, APT stop 450 Hz, 60 lines per minute, white 2300 Hz, black 1700 Hz"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(readText(directory / "TORVA.CFG"), settings) << "never saved";
+    // The settings in effect come first, before the first stage.
+    EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmitter keyed"));
+}
+
+// SIGTERM is an interrupt the operator asked for: the WAV is finished under its name.
+TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
+    const std::string command = std::string(TORVA_EXECUTABLE) + " --settings " + path("TORVA.CFG") +
+                                " --test-signal --realtime --audio " + path("out.wav") + " 2>" + path("log.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Once the transmission is under way (the realtime test signal lasts 60 s).
+    for (int wait = 0; wait < 400 && readText(directory / "log.txt").find("transmitter keyed") == std::string::npos;
+         ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    log = readText(directory / "log.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+    EXPECT_NE(log.find("transmission interrupted; transmitter released"), std::string::npos) << log;
+    const std::string wav = readText(directory / "out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    const auto field = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 | uint32_t(uint8_t(wav[at + 2])) << 16 |
+               uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(field(40), wav.size() - 44) << "the data size is the true one";
+    EXPECT_EQ(field(4), wav.size() - 8);
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_NE(entry.path().filename().string().rfind(".out.wav.", 0), 0u) << entry.path();
+}
+
+TEST(HelpTest, names_every_option_and_exits_0) {
+    const std::string command = std::string(TORVA_EXECUTABLE) + " --help";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const char* option : {"--audio", "--rate", "--waveform", "--ptt", "--modem", "--realtime", "--settings",
+                               "--send", "--test-signal", "--mode", "--lpm", "--white", "--black", "--swing",
+                               "--apt-start", "--apt-stop", "--help", "--version", "Exit status"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+}  // namespace
