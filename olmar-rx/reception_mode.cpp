@@ -3,7 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-int pixelsOfIoc(int ioc) { return int(std::lround(ioc * std::numbers::pi)); }
+// The whole pixels of IOC x pi: 1809 for IOC 576, 904 for IOC 288.
+int pixelsOfIoc(int ioc) { return int(std::floor(ioc * std::numbers::pi)); }
 
 TransmissionModel modelOf(ModeName mode, const TorvaParameters& torva) {
     TransmissionModel model;

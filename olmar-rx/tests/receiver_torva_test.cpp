@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 
-#include "reception_mode.h"
 #include "rx_test_support.h"
 
 namespace {
@@ -71,15 +70,15 @@ TEST(ReceiverTorva, receives_a_clean_transmission_exactly) {
 }
 
 TEST(ReceiverTorva, the_default_width_keeps_the_line_start_in_place) {
-    // Without --pixels the picture is read at the default width (1809 for
-    // ours, IOC x pi for a standard start tone) and must lie where it lies
-    // at the sender's own width, the left border at the left. torva sends
-    // its own phasing in the standard modes too (start tone 300 Hz).
+    // Without --pixels the picture is read at the default width, 1809 for
+    // ours and for IOC 576 (a start tone of 300 Hz) alike, and must lie
+    // where it lies at the sender's own width, the left border at the left.
+    // torva sends its own phasing in the standard modes too.
     TorvaRender standard;
     standard.aptStart = 300;
     standard.aptStop = 450;
     standard.swing = 800;
-    for (auto [render, width] : {std::pair{TorvaRender{}, 1809}, std::pair{standard, pixelsOfIoc(576)}}) {
+    for (auto [render, width] : {std::pair{TorvaRender{}, 1809}, std::pair{standard, 1809}}) {
         const Rendered& sent = rendered(render);
         const Reception reception = receiveAudio(sent.audio);
         ASSERT_EQ(reception.status, ReceptionStatus::received) << render.aptStart;
