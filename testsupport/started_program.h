@@ -6,9 +6,13 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramStart {
+    ProgramStart(std::string program, std::vector<std::string> arguments, std::string folder = "")
+        : program(std::move(program)), arguments(std::move(arguments)), folder(std::move(folder)) {}
+
     std::string program;
     std::vector<std::string> arguments;
     std::string folder;                // working folder; the test's own when empty
