@@ -9,6 +9,7 @@
 // sound device or an audio file behind it); the engine never knows which.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The timer's input clock of every PC, 1193182 Hz. A constant of the
@@ -25,6 +26,15 @@ constexpr uint64_t systemTicksCovering(unsigned ms) {
 
 // What sits in the timer interrupt vector: a plain function and its
 // context, so that installing and restoring a handler never allocates.
+// What a foreground loop waits for: an index the interrupt handler moves
+// (a ring's read index) to leave value, or with untilEqual to reach it.
+struct IndexWait {
+    const std::atomic<uint16_t>* index = nullptr;
+    uint16_t value = 0;
+    bool untilEqual = false;
+    bool waiting() const { return (index->load(std::memory_order_acquire) == value) != untilEqual; }
+};
+
 struct TimerHandler {
     void (*entry)(void* context) = nullptr;
     void* context = nullptr;
@@ -70,4 +80,10 @@ public:
     // whether or not a key is waiting (a ring must still drain after a key).
     // Without it a foreground loop would spin with virtual time standing still.
     virtual void idle() = 0;
+    // idle() until wait is over. A machine that runs the handlers itself
+    // can run them back to back here, without a return to the loop for
+    // every interrupt.
+    virtual void idleWhile(IndexWait wait) {
+        while (wait.waiting()) idle();
+    }
 };

@@ -10,7 +10,7 @@
 namespace {
 
 
-constexpr size_t kFileBlock = 8192;   // samples handed to a file sink at once
+constexpr size_t kFileBlock = 65536;  // samples handed to a file sink at once (128 KiB)
 constexpr size_t kDeviceBlock = 256;  // samples per machine step on a sound device (about 5 ms)
 // Samples per machine step when the wall clock paces a file: nobody listens
 // live, so fewer, longer steps keep a real-time transmission cheap.
@@ -248,6 +248,23 @@ void SimulatedPc::showScreen() {
 void SimulatedPc::idle() {
     showScreen();
     waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
+}
+
+// The screen is shown once: nothing is drawn while the foreground waits.
+// Run by the foreground, the machine then handles interrupt after interrupt
+// until the wait is over, exactly as a loop of idle() would, without the
+// calls around each one.
+void SimulatedPc::idleWhile(IndexWait wait) {
+    if (!wait.waiting()) return;
+    showScreen();
+    if (running_.load(std::memory_order_acquire)) {
+        do waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
+        while (wait.waiting());
+        return;
+    }
+    MachineLock lock(*this);
+    do advanceTo(nextInterruptTime());
+    while (wait.waiting());
 }
 
 void SimulatedPc::waitMilliseconds(unsigned ms) {

@@ -140,6 +140,7 @@ public:
     void waitMilliseconds(unsigned ms) override;
     bool keyWaiting() override;
     void idle() override;
+    void idleWhile(IndexWait wait) override;
 
 private:
     struct MachineLock {

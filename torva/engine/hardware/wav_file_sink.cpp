@@ -160,19 +160,24 @@ WavFileSink::~WavFileSink() { finish(); }
 PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
     if (!status_.ok()) return status_;
     if (finished_) return platformFailure(EBADF, "the audio file " + name_ + " is already complete");
-    bytes_.resize(samples.size() * 2);
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(bytes_.data(), samples.data(), bytes_.size());  // already the file's byte order
-    else
+    // The file's byte order is little-endian: on such a machine the samples
+    // are written as they lie, without a copy.
+    std::span<const uint8_t> bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+        bytes = {reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2};
+    } else {
+        bytes_.resize(samples.size() * 2);
         for (size_t i = 0; i < samples.size(); ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
-    if (!writeAll(fd_, bytes_)) {
+        bytes = bytes_;
+    }
+    if (!writeAll(fd_, bytes)) {
         const int error = errno;
         status_ = platformFailure(error, "cannot write the audio to " + name_ + ": " + std::strerror(error));
         reportPlatformFailure(status_);
         return status_;
     }
-    if (activeFd.load() == fd_) activeBytes.fetch_add(bytes_.size());
-    written_ += bytes_.size();
+    if (activeFd.load() == fd_) activeBytes.fetch_add(bytes.size());
+    written_ += bytes.size();
     return {};
 }
 

@@ -55,5 +55,5 @@ private:
     bool seekable_;
     uint64_t written_ = 0;  // sample bytes after the header
     int64_t headerOffset_;
-    std::vector<uint8_t> bytes_;  // little-endian conversion buffer
+    std::vector<uint8_t> bytes_;  // little-endian conversion buffer on a big-endian machine
 };

@@ -15,21 +15,14 @@ void fillPhasingLine(std::span<uint8_t> slot) {
     std::fill(slot.end() - margin, slot.end(), uint8_t{63});
 }
 
-namespace {
-
-// Lets the handler play on: idle() returns once it has run again.
-void letHandlerRun(PcHardware& hardware) { hardware.idle(); }
-
-}  // namespace
-
+// The handler plays on until it leaves (or reaches) the slot: each turn of
+// the wait re-reads its readIndex.
 void waitWhileRingFull(PcHardware& hardware, LineRing& ring) {
-    const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
-    while (ring.readIndex.load(std::memory_order_acquire) == write) letHandlerRun(hardware);
+    hardware.idleWhile({&ring.readIndex, ring.writeIndex.load(std::memory_order_relaxed), false});
 }
 
 void waitRingDrained(PcHardware& hardware, LineRing& ring) {
-    const uint16_t write = ring.writeIndex.load(std::memory_order_relaxed);
-    while (ring.readIndex.load(std::memory_order_acquire) != write) letHandlerRun(hardware);
+    hardware.idleWhile({&ring.readIndex, ring.writeIndex.load(std::memory_order_relaxed), true});
 }
 
 bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, int count) {
