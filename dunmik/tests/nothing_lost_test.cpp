@@ -18,6 +18,7 @@
 #include "fax_fixture.h"
 #include "file_bytes.h"
 #include "giflib_reader.h"
+#include "started_program.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -59,21 +60,11 @@ std::vector<std::string> names(const std::string& folder) {
     return found;
 }
 
-// Starts dunmik in folder with standard output on descriptor output.
-pid_t start(const std::string& folder, const std::vector<std::string>& arguments, int output) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.c_str()) != 0) ::_exit(91);
-        ::dup2(output, 1);
-        int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-        std::vector<char*> argv{const_cast<char*>(DUNMIK_PROGRAM)};
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(DUNMIK_PROGRAM, argv.data());
-        ::_exit(92);
-    }
-    return child;
+// dunmik started in folder with standard output on descriptor output.
+ProgramStart dunmikIn(const std::string& folder, const std::vector<std::string>& arguments, int output) {
+    ProgramStart start{DUNMIK_PROGRAM, arguments, folder};
+    start.output = output;
+    return start;
 }
 
 class NothingLost : public TestWithDirectory {};
@@ -126,10 +117,9 @@ TEST_F(NothingLost, standard_output_that_goes_away_does_not_stop_the_conversion)
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
     ::close(output[0]);  // nobody reads: every write to standard output fails
-    const pid_t child = start(dir, {"pic.001"}, output[1]);
+    StartedProgram dunmik(dunmikIn(dir, {"pic.001"}, output[1]));
     ::close(output[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = dunmik.wait();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     auto gif = slurpGif(dir + "pic.gif");
@@ -140,20 +130,18 @@ TEST_F(NothingLost, standard_output_that_goes_away_does_not_stop_the_conversion)
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_the_gif_whole_or_not_at_all) {
     writeFaxFile(dir + "pic.001", picture(1600, 1200));
     int output = ::open("/dev/null", O_WRONLY);
-    const pid_t child = start(dir, {"pic.001"}, output);
+    StartedProgram dunmik(dunmikIn(dir, {"pic.001"}, output));
     ::close(output);
     // Ended once the GIF is being written under its temporary name, or
     // whenever it has ended by itself.
-    int status = 0;
-    for (;;) {
-        if (::waitpid(child, &status, WNOHANG) == child) break;
+    while (!dunmik.ended()) {
         const auto now = names(dir);
         if (std::any_of(now.begin(), now.end(), [](const std::string& n) { return n.rfind(".pic.gif.", 0) == 0; })) {
-            ::kill(child, SIGTERM);
-            ::waitpid(child, &status, 0);
+            dunmik.signal(SIGTERM);
             break;
         }
     }
+    const int status = dunmik.wait();
     if (WIFSIGNALED(status)) {
         EXPECT_EQ(WTERMSIG(status), SIGTERM);
         EXPECT_EQ(names(dir), std::vector<std::string>{"pic.001"});

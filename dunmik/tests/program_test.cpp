@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "file_bytes.h"
 #include "temporary_folder.h"
 #include "giflib_reader.h"
+#include "started_program.h"
 
 namespace {
 
@@ -26,47 +26,23 @@ struct Started {
     std::string output;
 };
 
-struct Options {
-    std::string directory;
-    int input = -1;            // standard input; /dev/null when -1
-    bool terminal = false;     // input is a terminal to take as controlling terminal
-    rlim_t fileSizeLimit = 0;  // bytes; 0 no limit
-};
-
-// Starts dunmik in options.directory with its standard output in
-// stdout.txt there; returns the child's process id.
-pid_t launch(const std::vector<std::string>& arguments, const Options& options) {
-    const std::string outputPath = options.directory + "stdout.txt";
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(options.directory.c_str()) != 0) ::_exit(91);
-        int input = options.input >= 0 ? options.input : ::open("/dev/null", O_RDONLY);
-        if (options.terminal) {
-            ::setsid();
-            ::ioctl(input, TIOCSCTTY, 0);
-        }
-        int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(input, 0);
-        ::dup2(output, 1);
-        if (options.fileSizeLimit != 0) {
-            ::signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit fail instead
-            rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::vector<char*> argv{const_cast<char*>(DUNMIK_PROGRAM)};
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(DUNMIK_PROGRAM, argv.data());
-        ::_exit(92);
-    }
-    return child;
+// dunmik in folder.
+ProgramStart dunmik(const std::vector<std::string>& arguments, const std::string& folder) {
+    return {DUNMIK_PROGRAM, arguments, folder};
 }
 
-Started start(const std::vector<std::string>& arguments, const Options& options) {
-    pid_t child = launch(arguments, options);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    auto bytes = readBytes(options.directory + "stdout.txt");
+// Its standard output: stdout.txt in its folder.
+int outputFile(const ProgramStart& start) {
+    return ::open((start.folder + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Runs it to its end; its standard output is taken from stdout.txt.
+Started start(ProgramStart program) {
+    program.output = outputFile(program);
+    StartedProgram child(program);
+    ::close(program.output);
+    const int status = child.wait();
+    auto bytes = readBytes(program.folder + "stdout.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
 }
 
@@ -87,7 +63,7 @@ class ProgramTest : public TestWithDirectory {};
 
 TEST_F(ProgramTest, converts_a_file_in_its_working_directory_and_exits_zero) {
     writeFaxFile(dir + "PIC.FAX", greyPicture(40, 30, 1));
-    Started run = start({"PIC.FAX"}, {dir});
+    Started run = start(dunmik({"PIC.FAX"}, dir));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "opening PIC.FAX for input\r\n"
                           "   40 Pkte pro Zeile,    30 Zeilen\r\n"
@@ -100,34 +76,34 @@ TEST_F(ProgramTest, converts_a_file_in_its_working_directory_and_exits_zero) {
 }
 
 TEST_F(ProgramTest, without_arguments_shows_usage_and_exits_one) {
-    Started run = start({}, {dir});
+    Started run = start(dunmik({}, dir));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Usage : dunmik fax_file [gif_file]\r\n"), std::string::npos);
 }
 
 TEST_F(ProgramTest, help_and_version_exit_zero) {
     for (const char* option : {"-h", "--help"}) {
-        Started run = start({option}, {dir});
+        Started run = start(dunmik({option}, dir));
         EXPECT_EQ(run.status, 0) << option;
         for (const char* part : {"usage: dunmik fax_file [gif_file]", "--version", "Exit status"})
             EXPECT_NE(run.output.find(part), std::string::npos) << option << ": " << part;
     }
-    Started version = start({"--version"}, {dir});
+    Started version = start(dunmik({"--version"}, dir));
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "dunmik 1.2\n");
 }
 
 TEST_F(ProgramTest, a_missing_input_says_so_in_german_utf8_and_exits_one) {
-    Started run = start({"NONE.FAX"}, {dir});
+    Started run = start(dunmik({"NONE.FAX"}, dir));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "opening NONE.FAX for input\r\nDatei nicht gefunden\n");
 }
 
 TEST_F(ProgramTest, a_gif_that_cannot_be_written_whole_is_a_failure) {
     writeFaxFile(dir + "BIG.FAX", greyPicture(200, 200, 2));
-    Options options{dir};
+    ProgramStart options = dunmik({"BIG.FAX"}, dir);
     options.fileSizeLimit = 8192;  // room for the header, not for the picture
-    Started run = start({"BIG.FAX"}, options);
+    Started run = start(options);
     EXPECT_EQ(run.status, 1);
     const std::string tail = "Fehler beim Disk-Zugriff\n";
     ASSERT_GE(run.output.size(), tail.size());
@@ -151,10 +127,10 @@ TEST_F(ProgramTest, a_key_on_the_terminal_ends_the_conversion_and_the_terminal_i
     pollfd ready{slave, POLLIN, 0};
     ASSERT_EQ(::poll(&ready, 1, 2000), 1);
 
-    Options options{dir};
+    ProgramStart options = dunmik({"KEY.FAX"}, dir);
     options.input = slave;
-    options.terminal = true;
-    Started run = start({"KEY.FAX"}, options);
+    options.inputIsTerminal = true;
+    Started run = start(options);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("opening KEY.gif for output\r\n*"), std::string::npos);
     int height = 0;
@@ -184,16 +160,17 @@ TEST_F(ProgramTest, ctrl_c_while_converting_restores_the_terminal_and_ends_by_th
     int master = -1;
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    Options options{dir};
+    ProgramStart options = dunmik({"WIDE.FAX"}, dir);
     options.input = slave;
-    options.terminal = true;
-    pid_t child = launch({"WIDE.FAX"}, options);
+    options.inputIsTerminal = true;
+    options.output = outputFile(options);
+    StartedProgram child(options);
+    ::close(options.output);
     // Wait until the program has put the terminal into single-key mode.
     for (int i = 0; i < 5000 && canonical(slave); ++i) ::usleep(1000);
     ASSERT_FALSE(canonical(slave)) << "the terminal never left line mode";
     ASSERT_EQ(::write(master, "\x03", 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = child.wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion finished before Ctrl-C";
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_TRUE(canonical(slave));

@@ -16,6 +16,7 @@
 
 #include "gif_test_files.h"
 #include "kavrel_test_support.h"
+#include "started_program.h"
 
 namespace {
 
@@ -121,25 +122,11 @@ TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all) {
     writePicture("pic.gif", 1600, 1600, true);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int output[2];
-        ASSERT_EQ(::pipe(output), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(output[1], 1);
-            ::execl(KAVREL_EXECUTABLE, KAVREL_EXECUTABLE, "-s", "-6", "pic", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(output[1]);
+        StartedProgram kavrel({KAVREL_EXECUTABLE, {"-s", "-6", "pic"}});
         // Once the first pass file is being written, the run is ended.
-        std::string seen;
-        char chunk[256];
-        ssize_t got;
-        while (seen.find("for output") == std::string::npos && (got = ::read(output[0], chunk, sizeof chunk)) > 0)
-            seen.append(chunk, static_cast<size_t>(got));
-        ::kill(child, SIGTERM);
-        ::close(output[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        kavrel.readUntil("for output");
+        kavrel.signal(SIGTERM);
+        const int status = kavrel.wait();
         // The signal may also come after the files took their names, even
         // after the end of the run: then they are whole.
         const std::vector<std::string> left = allFiles();

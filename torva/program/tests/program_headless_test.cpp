@@ -2,6 +2,7 @@
 // key only on the air, refused and failed runs that leave an existing WAV
 // as it was, a full disk and a reader that goes away, the transmit
 // parameters of the command line, an interrupted run, and --help.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "operator_fixture.h"
+#include "run_program.h"
+#include "started_program.h"
 
 namespace {
 
@@ -206,21 +209,20 @@ TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
 
 // SIGTERM is an interrupt the operator asked for: the WAV is finished under its name.
 TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
-    const std::string command = std::string(TORVA_EXECUTABLE) + " --settings " + path("TORVA.CFG") +
-                                " --test-signal --realtime --audio " + path("out.wav") + " 2>" + path("log.txt");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    ProgramStart start{TORVA_EXECUTABLE,
+                       {"--settings", path("TORVA.CFG"), "--test-signal", "--realtime", "--audio", path("out.wav")}};
+    start.output = STDOUT_FILENO;
+    start.errors = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(start.errors, 0);
+    StartedProgram torva(start);
+    ::close(start.errors);
+    ASSERT_GE(torva.pid(), 0);
     // Once the transmission is under way (the realtime test signal lasts 60 s).
     for (int wait = 0; wait < 400 && readText(directory / "log.txt").find("transmitter keyed") == std::string::npos;
          ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    torva.signal(SIGTERM);
+    const int status = torva.wait();
     log = readText(directory / "log.txt");
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
@@ -238,14 +240,9 @@ TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
 }
 
 TEST(HelpTest, names_every_option_and_exits_0) {
-    const std::string command = std::string(TORVA_EXECUTABLE) + " --help";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const RunResult help = runShellCommand(shellQuoted(TORVA_EXECUTABLE) + " --help");
+    const std::string& text = help.output;
+    EXPECT_EQ(help.status, 0);
     for (const char* option : {"--audio", "--rate", "--waveform", "--ptt", "--modem", "--realtime", "--settings",
                                "--send", "--test-signal", "--mode", "--lpm", "--white", "--black", "--swing",
                                "--apt-start", "--apt-stop", "--help", "--version", "Exit status"})
