@@ -84,7 +84,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     return *this;
 }
 
-bool StagedFile::begin(const std::string& finalName) {
+bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
     discard();
     final_ = finalName;
     struct stat existing {};
@@ -100,7 +100,7 @@ bool StagedFile::begin(const std::string& finalName) {
         std::string name = stem + suffix;
         // Known to the signal handler before it exists, so that no signal
         // can come between its creation and its registration.
-        const int slot = registerName(name);
+        const int slot = onSignal == OnSignal::remove ? registerName(name) : -1;
         // O_EXCL: never a file that is already there; 0666 and the umask give
         // the mode an output file gets.
         int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -127,7 +127,9 @@ bool StagedFile::commit() {
         temporary_.clear();
         return true;
     }
+    const int error = errno;  // the rename's failure is the one to tell
     discard();
+    errno = error;
     return false;
 }
 

@@ -6,7 +6,9 @@
 // bytes, and an existing file is replaced whole instead of being written
 // over without shortening. While any staged file exists, SIGINT, SIGTERM,
 // SIGHUP and SIGQUIT first remove the temporary files and then end the
-// program as they would have (through whatever handler was there before).
+// program as they would have (through whatever handler was there before),
+// unless the owner of a file completes it itself on those signals (a WAV
+// whose transmission an operator interrupted is still a finished file).
 #pragma once
 
 #include <string>
@@ -25,12 +27,16 @@ public:
     // refuses it, or finalName is a folder and so cannot be replaced. A
     // finalName that exists and is no regular file (a device such as
     // /dev/null, a pipe) is written directly: it cannot be replaced.
-    bool begin(const std::string& finalName);
+    enum class OnSignal { remove, ownerCompletes };
+    bool begin(const std::string& finalName, OnSignal onSignal = OnSignal::remove);
 
     // The name to open and write: the temporary file, or the final name
     // itself when it is written directly.
     const std::string& writeName() const { return temporary_.empty() ? final_ : temporary_; }
     const std::string& finalName() const { return final_; }
+    // True while a temporary file waits for commit(); false for a file
+    // written directly under its final name.
+    bool staged() const { return !temporary_.empty(); }
 
     // Renames the complete file into place; false when that fails (the
     // temporary file is then removed). Nothing to do for a file written

@@ -11,10 +11,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 #include "shutdown.h"
+#include "staged_file.h"
 #include "write_all.h"
 
 namespace {
@@ -82,38 +82,22 @@ void completeActiveWav() {
     if (temporary && name) ::rename(temporary, name);
 }
 
-// A name for the file being written, in the folder of its final name (so
-// that the rename stays on one file system), hidden, and not yet taken.
-int createTemporary(const std::string& path, std::string& temporaryPath) {
-    const std::filesystem::path final(path);
-    const std::filesystem::path folder = final.has_parent_path() ? final.parent_path() : ".";
-    std::string pattern = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    // mkostemp makes the file private; a WAV gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    temporaryPath = std::move(pattern);
-    return fd;
-}
-
-// A named pipe or a device (a player reading a FIFO, say) is written as a
-// stream; only a regular file, or a name not yet taken, gets a temporary file.
-bool isStream(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, std::unique_ptr<WavFileSink>& sink) {
     sink.reset();
     const bool toStdout = path == "-";
-    std::string temporaryPath;
-    int fd = toStdout           ? STDOUT_FILENO
-             : isStream(path) ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
-                              : createTemporary(path, temporaryPath);
+    // A regular file (or a name not yet taken) is written under a temporary
+    // name beside it; a named pipe or a device (a player reading a FIFO, say)
+    // is written as a stream. The signal cleanup completes and names the
+    // file itself, so an interrupted transmission still leaves a finished WAV.
+    StagedFile staged;
+    errno = 0;
+    if (!toStdout && !staged.begin(path, StagedFile::OnSignal::ownerCompletes)) {
+        const int error = errno != 0 ? errno : EISDIR;
+        return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
+    }
+    int fd = toStdout ? STDOUT_FILENO : ::open(staged.writeName().c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         return platformFailure(error, "cannot create the audio file " + path + ": " + std::strerror(error));
@@ -128,28 +112,27 @@ PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, s
     if (!writeAll(fd, h)) {
         const int error = errno;
         if (!toStdout) ::close(fd);
-        if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
         return platformFailure(error, "cannot write the audio file " + name + ": " + std::strerror(error));
     }
-    sink.reset(new WavFileSink(fd, !toStdout, std::move(temporaryPath), name, sampleRate, seekable, offset));
+    sink.reset(new WavFileSink(fd, !toStdout, std::move(staged), name, sampleRate, seekable, offset));
     if (seekable) {
         static std::once_flag registered;
         std::call_once(registered, [] { addCleanup(completeActiveWav); });
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
-        activeTemporary = sink->temporaryPath_.empty() ? nullptr : sink->temporaryPath_.c_str();
-        activeName = sink->temporaryPath_.empty() ? nullptr : sink->name_.c_str();
+        activeTemporary = sink->staged_.staged() ? sink->staged_.writeName().c_str() : nullptr;
+        activeName = sink->staged_.staged() ? sink->staged_.finalName().c_str() : nullptr;
         activeFd = fd;
     }
     return {};
 }
 
-WavFileSink::WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+WavFileSink::WavFileSink(int fd, bool ownsFd, StagedFile staged, std::string name, unsigned sampleRate,
                          bool seekable, int64_t headerOffset)
     : fd_(fd),
       ownsFd_(ownsFd),
-      temporaryPath_(std::move(temporaryPath)),
+      staged_(std::move(staged)),
       name_(std::move(name)),
       sampleRate_(sampleRate),
       seekable_(seekable),
@@ -195,10 +178,10 @@ void WavFileSink::finish() {
     if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_)) fail("cannot complete the audio file");
     if (!ownsFd_) return;  // standard output stays open
     if (::close(fd_) != 0) fail("cannot complete the audio file");
-    if (temporaryPath_.empty()) return;  // a stream has no name to give
-    if (status_.ok() && ::rename(temporaryPath_.c_str(), name_.c_str()) != 0) fail("cannot name the audio file");
+    if (!staged_.staged()) return;  // a stream has no name to give
     // A file that could not be written in full is no transmission: it goes.
-    if (!status_.ok()) ::unlink(temporaryPath_.c_str());
+    if (!status_.ok()) staged_.discard();
+    else if (!staged_.commit()) fail("cannot name the audio file");
 }
 
 // The first failure of completing the file is the one told.
@@ -214,5 +197,5 @@ void WavFileSink::abandon() {
     finished_ = true;
     detachFromCleanup();
     if (ownsFd_) ::close(fd_);
-    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    staged_.discard();
 }

@@ -2,7 +2,7 @@
 // WAV stream on standard output for "-".
 //
 // A named pipe or a device of that name is written as a stream. A file is
-// written under a temporary name beside it (".NAME.XXXXXX") and
+// written under a hidden temporary name beside it (a StagedFile) and
 // renamed to its name by finish() once it is complete, so that a run that
 // fails or is refused leaves an existing file of that name as it was:
 // abandon(), and a finish() after a failed write, remove the temporary file
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio_sink.h"
+#include "staged_file.h"
 
 class WavFileSink final : public AudioSink {
 public:
@@ -40,14 +41,14 @@ public:
     static constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 private:
-    WavFileSink(int fd, bool ownsFd, std::string temporaryPath, std::string name, unsigned sampleRate,
+    WavFileSink(int fd, bool ownsFd, StagedFile staged, std::string name, unsigned sampleRate,
                 bool seekable, int64_t headerOffset);
     void detachFromCleanup();
     void fail(const char* what);
 
     int fd_;
     bool ownsFd_;                // false for standard output
-    std::string temporaryPath_;  // empty for standard output and for a named pipe or device
+    StagedFile staged_;          // nothing staged for standard output, a named pipe or a device
     std::string name_;           // the final path, or "standard output"
     PlatformStatus status_;
     bool finished_ = false;
