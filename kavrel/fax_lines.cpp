@@ -9,17 +9,19 @@ int FaxLineSink::beginPass(int passState) {
 }
 
 void FaxLineSink::row(std::span<const uint8_t> pixels, int, int passState) {
-    encodeRow(state_, pixels);
+    if (pixels_ == RowPixels::rgb) encodeColourRow(state_, pixels);
+    else encodeRow(state_, pixels);
     writeRow(state_);
     if (passState >= 2) copyPreviousLine(state_);
 }
 
+size_t faxRowBytes(const ConversionState& state, RowPixels pixels) {
+    return (pixels == RowPixels::rgb ? size_t{3} : size_t{1}) * state.width;
+}
+
 int writeColourPicture(ConversionState& state, const RgbPicture& picture) {
-    state.passState = 0;
-    if (int begun = beginPass(state); begun != 0) return begun;
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        encodeColourRow(state, picture.row(y));
-        writeRow(state);
-    }
+    FaxLineSink sink(state, RowPixels::rgb);
+    if (int begun = sink.beginPass(0); begun != 0) return begun;
+    for (uint32_t y = 0; y < picture.height; ++y) sink.row(picture.row(y), static_cast<int>(y), 0);
     return kConverted;
 }

@@ -8,21 +8,33 @@
 #include <span>
 
 #include "conversion_state.h"
-#include "lzw_decoder.h"
 #include "rgb_picture.h"
+#include "row_sink.h"
 
-// The GIF decoder's rows into the output and pass files: each row is
-// encoded and written, and in passes 2 to 4 followed by the next line of
-// the previous pass's file.
+// What the rows handed to a FaxLineSink hold.
+enum class RowPixels {
+    colourIndices,  // one colour index per pixel, through the ColourTables
+    rgb,            // three bytes red, green, blue per pixel
+};
+
+// Rows into the output and pass files: beginPass opens the files of the
+// pass, and each row is encoded and written, in passes 2 to 4 followed by
+// the next line of the previous pass's file. A picture without colour map
+// has pass state 0 and rows of RowPixels::rgb, top to bottom.
 class FaxLineSink : public RowSink {
 public:
-    explicit FaxLineSink(ConversionState& state) : state_(state) {}
+    explicit FaxLineSink(ConversionState& state, RowPixels pixels = RowPixels::colourIndices)
+        : state_(state), pixels_(pixels) {}
     int beginPass(int passState) override;
     void row(std::span<const uint8_t> pixels, int y, int passState) override;
 
 private:
     ConversionState& state_;
+    RowPixels pixels_;
 };
+
+// The largest row in bytes a FaxLineSink of state takes.
+size_t faxRowBytes(const ConversionState& state, RowPixels pixels);
 
 // Creates the output files and writes every row of picture, which has the
 // picture size of state, top to bottom. 0, or the failure of beginPass.
