@@ -30,8 +30,6 @@ namespace {
 constexpr size_t kMostArguments = 5;
 // A picture file larger than this is not read into memory.
 constexpr size_t kLargestPictureFile = size_t{512} << 20;
-// Pictures of fewer pixels are encoded on the decoder's thread.
-constexpr uint64_t kSmallestThreadedPicture = 0;
 
 void printUsage(std::FILE* out) {
     std::fputs("\nUsage : kavrel [-6] [-s] [-mModul] gif_filename [fax_filename]\r\n"
@@ -139,12 +137,6 @@ bool setUpFaxPicture(ConversionState& state, PictureSize size) {
     return true;
 }
 
-// Whether a second thread for the rows pays: starting one costs about as
-// much as encoding a small picture's rows.
-bool rowThreadPays(const ConversionState& state) {
-    return static_cast<uint64_t>(state.width) * state.height >= kSmallestThreadedPicture;
-}
-
 // Scales picture to fax when their sizes differ and writes the fax lines.
 int writeScaled(ConversionState& state, RgbPicture& picture, PictureSize fax) {
     if (fax == PictureSize{picture.width, picture.height}) return writeColourPicture(state, picture);
@@ -169,10 +161,10 @@ int convertGif(ConversionState& state) {
         if (finishGifParameters(state) != 0) return refuseInput(state);
         if (state.listColourMap) return 0;
         if (checkOutput(state) != 0) return 1;
-        // Rows are encoded and written on a second thread while the
+        // Rows are encoded and written on threads of their own while the
         // decoder goes on.
         FaxLineSink sink(state);
-        RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), rowThreadPays(state));
+        RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), faxRowThreads(state));
         const int decoded = decodeImage(state, rows);
         rows.finish();
         return endConversion(state, decoded);

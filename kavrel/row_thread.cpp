@@ -1,6 +1,7 @@
 #include "row_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -12,107 +13,162 @@ namespace {
 bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
 }  // namespace
 
-RowThread::RowThread(RowSink& sink, size_t rowSize, bool threaded) : sink_(sink), rowSize_(rowSize) {
-    if (!threaded) return;
-    // Signals stay with the caller's thread, as without this one: the
-    // handlers that remove unfinished files run where they always ran.
+int usableProcessors() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return CPU_COUNT(&allowed);
+}
+
+void RowThread::keepOffCallersProcessor() {
+    cpu_set_t others;
+    const int here = sched_getcpu();
+    if (sched_getaffinity(0, sizeof others, &others) != 0 || here < 0 || here >= CPU_SETSIZE ||
+        !CPU_ISSET(here, &others) || CPU_COUNT(&others) < 2)
+        return;
+    CPU_CLR(here, &others);
+    // Only a hint: where it cannot be had, the threads run where they may.
+    for (std::thread& thread : threads_) pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+}
+
+RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads) : sink_(sink) {
+    if (threads <= 0) return;
+    try {
+        threads_.reserve(static_cast<size_t>(threads));
+        slots_.resize(kSlots);
+        for (Slot& slot : slots_) {
+            slot.pixels.resize(rowSize);
+            slot.prepared = sink.newPrepared();
+        }
+        for (int k = 0; k < threads; ++k) scratch_.push_back(sink.newScratch());
+    } catch (const std::exception&) {
+        // No memory for the ring: the rows go straight to the sink.
+        slots_.clear();
+        scratch_.clear();
+        return;
+    }
+    // Signals stay with the caller's thread, as without these: the handlers
+    // that remove unfinished files run where they always ran.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
-    try {
-        pixels_.resize(rowSize * kSlots);
-        slots_.resize(kSlots);
-        thread_ = std::thread([this] { takeRows(); });
-    } catch (const std::exception&) {
-        // No memory or no thread: the rows go straight to the sink.
-        pixels_ = {};
-        slots_ = {};
+    for (auto& scratch : scratch_) {
+        try {
+            threads_.emplace_back([this, &scratch] { takeRows(*scratch); });
+        } catch (const std::exception&) {
+            break;  // as many threads as could be had
+        }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    keepOffCallersProcessor();
 }
 
 RowThread::~RowThread() { finish(); }
 
 void RowThread::finish() {
-    if (!thread_.joinable()) return;
+    if (threads_.empty()) return;
     ending_.store(true);
-    if (takerSleeps_.exchange(false)) wakeTaker();
-    thread_.join();
+    wakeTakers();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
 }
 
 int RowThread::beginPass(int passState) {
-    if (thread_.joinable()) waitForAll();
+    if (!threads_.empty()) waitForAll();
     return sink_.beginPass(passState);
 }
 
 void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
-    if (!thread_.joinable()) {
+    if (threads_.empty()) {
         sink_.row(pixels, y, passState);
         return;
     }
     const uint32_t put = put_.load(std::memory_order_relaxed);
-    if (put - taken_.load() == kSlots) waitForTaken(put - kSlots / 2);
-    const size_t size = std::min(pixels.size(), rowSize_);
-    std::copy_n(pixels.data(), size, slotPixels(put));
-    slots_[put % kSlots] = Slot{size, y, passState};
+    if (put - written_.load() == kSlots) {
+        // Every thread awake before the caller sleeps: a full ring is
+        // always worked on.
+        wakeTakers();
+        waitForWritten(put - kSlots / 2);
+    }
+    Slot& slot = slots_[put % kSlots];
+    slot.size = std::min(pixels.size(), slot.pixels.size());
+    std::copy_n(pixels.data(), slot.size, slot.pixels.data());
+    slot.y = y;
+    slot.passState = passState;
     put_.store(put + 1);
-    if (put + 1 - taken_.load() >= kBatch && takerSleeps_.exchange(false)) wakeTaker();
+    if (put + 1 - claimed_.load() >= kBatch && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) {
+        std::lock_guard lock(mutex_);
+        takerWake_.notify_one();
+    }
 }
 
-void RowThread::wakeTaker() {
+void RowThread::wakeTakers() {
     std::lock_guard lock(mutex_);
-    takerWake_.notify_one();
+    takerWake_.notify_all();
 }
 
-void RowThread::waitForTaken(uint32_t taken) {
-    if (reached(taken_.load(), taken)) return;
+void RowThread::waitForWritten(uint32_t written) {
+    if (reached(written_.load(), written)) return;
     std::unique_lock lock(mutex_);
-    callerWaitsFor_.store(taken);
+    callerWaitsFor_.store(written);
     callerSleeps_.store(true);
-    callerWake_.wait(lock, [&] { return reached(taken_.load(), taken); });
+    callerWake_.wait(lock, [&] { return reached(written_.load(), written); });
     callerSleeps_.store(false);
 }
 
 void RowThread::waitForAll() {
     const uint32_t put = put_.load(std::memory_order_relaxed);
-    if (taken_.load() == put) return;
+    if (written_.load() == put) return;
     everyRow_.store(true);
-    if (takerSleeps_.exchange(false)) wakeTaker();
-    waitForTaken(put);
+    wakeTakers();
+    waitForWritten(put);
     everyRow_.store(false);
 }
 
-bool RowThread::waitForRows(uint32_t taken) {
-    // Each of these stays true once it is: the caller may wake the thread
-    // once, whenever it sees one come true.
+void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
+    // Each of these stays true once it is, while the thread waits.
     const auto ready = [&] {
-        const uint32_t waiting = put_.load() - taken;
-        return waiting >= kBatch || (waiting != 0 && everyRow_.load()) || ending_.load();
+        // The end is asked for after the last row is handed in: once it is
+        // seen, put_ holds every row.
+        const bool ending = ending_.load();
+        const uint32_t waiting = put_.load() - claimed_.load();
+        return waiting >= kBatch || (waiting != 0 && everyRow_.load()) || ending;
     };
-    if (!ready()) {
-        std::unique_lock lock(mutex_);
-        takerSleeps_.store(true);
-        takerWake_.wait(lock, ready);
-        takerSleeps_.store(false);
-    }
-    // The end is asked for after the last row is handed in: once it is
-    // seen, put_ holds every row.
-    if (ending_.load()) return put_.load() != taken;
-    return true;
-}
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!ready()) {
+            // A wake asked for earlier has been had: this sleep may be woken.
+            takerWakeAsked_.store(false);
+            takersAsleep_.fetch_add(1);
+            takerWake_.wait(lock, ready);
+            takersAsleep_.fetch_sub(1);
+            takerWakeAsked_.store(false);
+        }
+        const uint32_t start = claimed_.load();
+        const uint32_t end = start + std::min(put_.load() - start, kBatch);
+        if (start == end) return;  // the end, and nothing left
+        claimed_.store(end);
+        lock.unlock();
 
-void RowThread::takeRows() {
-    uint32_t taken = 0;
-    while (waitForRows(taken)) {
-        for (const uint32_t put = put_.load(); taken != put; ++taken) {
-            const Slot& slot = slots_[taken % kSlots];
-            sink_.row({slotPixels(taken), slot.size}, slot.y, slot.passState);
-            taken_.store(taken + 1);
-            if (callerSleeps_.load() && reached(taken + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
-                std::lock_guard lock(mutex_);
+        for (uint32_t index = start; index != end; ++index) {
+            Slot& slot = slots_[index % kSlots];
+            sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
+        }
+
+        lock.lock();
+        turnWake_.wait(lock, [&] { return written_.load() == start; });
+        lock.unlock();
+        // This batch is next: no other thread writes until it is written.
+        for (uint32_t index = start; index != end; ++index) {
+            Slot& slot = slots_[index % kSlots];
+            sink_.write(*slot.prepared, slot.y, slot.passState);
+            written_.store(index + 1);
+            if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
+                std::lock_guard callerLock(mutex_);
                 callerWake_.notify_one();
             }
         }
+        lock.lock();
+        turnWake_.notify_all();
     }
 }

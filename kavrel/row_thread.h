@@ -1,22 +1,29 @@
-// A RowSink that hands the rows to another sink on a thread of its own, so
-// that a picture's rows are encoded and written while the next ones are
-// decoded.
+// A RowSink that hands the rows of a ParallelRowSink to threads of their
+// own, so that a picture's rows are encoded and written while the next ones
+// are decoded, and encoded on several threads when one is not enough.
 //
-// Rows are copied into a bounded ring and taken in the order they came.
-// Waking a sleeping thread costs more than encoding a row, so they go over
-// in batches: the thread sleeps until a batch of rows waits (or a pass or
-// the end wants every row), the decoder, when the ring is full, until half
-// of it is free again; neither side ever waits awake. A new pass waits
-// until every row before it has been taken and then begins on the caller's
-// thread, so the sink's beginPass sees what it would see without the thread
-// and whatever it prints stays where it was among the caller's own messages.
-// Without a thread (none wanted, or none can be started) the rows go
-// straight to the sink.
+// Rows are copied into a bounded ring and go over in batches: waking a
+// sleeping thread costs more than encoding a row. A thread takes the next
+// batch of rows once a batch waits (or a pass or the end wants every row),
+// prepares them, and when the batches before have been written, writes its
+// own: rows are written in the order they came, whichever thread prepared
+// them. The caller sleeps when the ring is full until half of it is free;
+// nobody ever waits awake. A new pass waits until every row before it has
+// been written and then begins on the caller's thread, so the sink's
+// beginPass sees what it would see without the threads and whatever it
+// prints stays where it was among the caller's own messages. Without a
+// thread (none wanted, or none can be had) the rows go straight to the
+// sink. Signals stay with the caller's thread.
+//
+// The threads keep off the processor the caller is on when they start: a
+// thread woken there would share it with the caller instead of running
+// beside it.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -24,11 +31,14 @@
 
 #include "row_sink.h"
 
+// The processors this process may run on.
+int usableProcessors();
+
 class RowThread : public RowSink {
 public:
-    // Rows of at most rowSize bytes for sink, on a thread of their own when
-    // threaded is true and a thread can be had.
-    RowThread(RowSink& sink, size_t rowSize, bool threaded = true);
+    // Rows of at most rowSize bytes for sink, on `threads` threads of their
+    // own (0: straight to the sink); fewer when fewer can be had.
+    RowThread(ParallelRowSink& sink, size_t rowSize, int threads);
     // Waits for the rows still queued, as finish does.
     ~RowThread() override;
     RowThread(const RowThread&) = delete;
@@ -36,56 +46,59 @@ public:
 
     int beginPass(int passState) override;
     void row(std::span<const uint8_t> pixels, int y, int passState) override;
-    // Returns once the sink has taken every row and the thread has ended;
-    // everything the sink did is then seen by the caller.
+    // Returns once the sink has written every row and the threads have
+    // ended; everything the sink did is then seen by the caller.
     void finish();
-    // Whether the rows go over to a thread of their own.
-    bool threaded() const { return thread_.joinable(); }
+    // The number of threads the rows go to.
+    int threads() const { return static_cast<int>(threads_.size()); }
 
-    // Rows the ring holds, and rows a sleeping thread waits for.
+    // Rows the ring holds, and rows in one batch (8 to 64 rows per batch
+    // measured alike, 8 slower).
     static constexpr uint32_t kSlots = 128;
-    static constexpr uint32_t kBatch = 32;
+    static constexpr uint32_t kBatch = 16;
 
 private:
     struct Slot {
+        std::vector<uint8_t> pixels;
         size_t size = 0;
         int y = 0;
         int passState = 0;
+        std::unique_ptr<ParallelRowSink::Prepared> prepared;
     };
 
-    void takeRows();
-    // The thread sleeps until rows are there for it to take from taken on;
-    // false when it is to end.
-    bool waitForRows(uint32_t taken);
-    // The caller sleeps until the thread has taken `taken` rows.
-    void waitForTaken(uint32_t taken);
-    // The caller waits until every row handed in has been taken.
+    void takeRows(ParallelRowSink::Scratch& scratch);
+    // The caller sleeps until `written` rows have been written.
+    void waitForWritten(uint32_t written);
+    // The caller waits until every row handed in has been written.
     void waitForAll();
-    void wakeTaker();
-    uint8_t* slotPixels(uint32_t index) { return pixels_.data() + (index % kSlots) * rowSize_; }
+    void wakeTakers();
+    void keepOffCallersProcessor();
 
-    RowSink& sink_;
-    const size_t rowSize_;
-    std::vector<uint8_t> pixels_;
+    ParallelRowSink& sink_;
     std::vector<Slot> slots_;
-    // Rows handed in and rows taken, counted from the start (wrapping
-    // around 2^32); the ring holds the rows between them. The caller alone
-    // moves put_, the thread alone taken_.
+    std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;
+    // Rows handed in, taken by a thread, and written, counted from the start
+    // (wrapping around 2^32); the ring holds the rows from written_ to put_.
+    // The caller alone moves put_; claimed_ and written_ move under mutex_,
+    // written_ by the one thread whose batch is next.
     std::atomic<uint32_t> put_{0};
-    std::atomic<uint32_t> taken_{0};
-    // Set while the caller waits for every row; ending_ once the thread is
-    // to take what is left and end.
+    std::atomic<uint32_t> claimed_{0};
+    std::atomic<uint32_t> written_{0};
+    // Set while the caller waits for every row; ending_ once the threads
+    // are to take what is left and end.
     std::atomic<bool> everyRow_{false};
     std::atomic<bool> ending_{false};
-    // A side going to sleep says so (and the caller what it waits for)
-    // under mutex_ before it looks at the counters a last time; the other
-    // side, after moving a counter, wakes it under mutex_ only when it
-    // sleeps and what it waits for has come, once per sleep.
+    // A side going to sleep says so under mutex_ before it looks at the
+    // counters a last time; the other side, after moving a counter, wakes
+    // it under mutex_ only when it sleeps and what it waits for has come,
+    // once per sleep.
     std::mutex mutex_;
     std::condition_variable takerWake_;
+    std::condition_variable turnWake_;
     std::condition_variable callerWake_;
-    std::atomic<bool> takerSleeps_{false};
+    std::atomic<int> takersAsleep_{0};
+    std::atomic<bool> takerWakeAsked_{false};
     std::atomic<bool> callerSleeps_{false};
     std::atomic<uint32_t> callerWaitsFor_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
