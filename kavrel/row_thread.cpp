@@ -156,19 +156,31 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         }
 
         lock.lock();
-        turnWake_.wait(lock, [&] { return written_.load() == start; });
-        lock.unlock();
-        // This batch is next: no other thread writes until it is written.
-        for (uint32_t index = start; index != end; ++index) {
-            Slot& slot = slots_[index % kSlots];
-            sink_.write(*slot.prepared, slot.y, slot.passState);
-            written_.store(index + 1);
-            if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
-                std::lock_guard callerLock(mutex_);
-                callerWake_.notify_one();
-            }
+        slots_[start % kSlots].batchPrepared = true;
+        slots_[start % kSlots].batchEnd = end;
+        // Whoever is writing, or the thread whose batch is next, writes
+        // every batch that is ready: no thread waits for its turn.
+        if (writing_ || written_.load() != start) continue;
+        writing_ = true;
+        for (uint32_t from = start; slots_[from % kSlots].batchPrepared; from = written_.load()) {
+            slots_[from % kSlots].batchPrepared = false;
+            const uint32_t to = slots_[from % kSlots].batchEnd;
+            lock.unlock();
+            writeRows(from, to);
+            lock.lock();
         }
-        lock.lock();
-        turnWake_.notify_all();
+        writing_ = false;
+    }
+}
+
+void RowThread::writeRows(uint32_t from, uint32_t to) {
+    for (uint32_t index = from; index != to; ++index) {
+        Slot& slot = slots_[index % kSlots];
+        sink_.write(*slot.prepared, slot.y, slot.passState);
+        written_.store(index + 1);
+        if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
+            std::lock_guard lock(mutex_);
+            callerWake_.notify_one();
+        }
     }
 }

@@ -4,10 +4,10 @@
 //
 // Rows are copied into a bounded ring and go over in batches: waking a
 // sleeping thread costs more than encoding a row. A thread takes the next
-// batch of rows once a batch waits (or a pass or the end wants every row),
-// prepares them, and when the batches before have been written, writes its
-// own: rows are written in the order they came, whichever thread prepared
-// them. The caller sleeps when the ring is full until half of it is free;
+// batch of rows once a batch waits (or a pass or the end wants every row)
+// and prepares them; then they are written: rows are written in the order they came, whichever thread prepared
+// them. A thread does not wait for its turn to write: the one whose batch
+// is next writes it and every batch after it that is ready by then. The caller sleeps when the ring is full until half of it is free;
 // nobody ever waits awake. A new pass waits until every row before it has
 // been written and then begins on the caller's thread, so the sink's
 // beginPass sees what it would see without the threads and whatever it
@@ -64,9 +64,15 @@ private:
         int y = 0;
         int passState = 0;
         std::unique_ptr<ParallelRowSink::Prepared> prepared;
+        // At the first row of a prepared batch not yet being written: that
+        // it is, and the count of rows up to its end; under mutex_.
+        bool batchPrepared = false;
+        uint32_t batchEnd = 0;
     };
 
     void takeRows(ParallelRowSink::Scratch& scratch);
+    // Writes the prepared rows from `from` up to `to`.
+    void writeRows(uint32_t from, uint32_t to);
     // The caller sleeps until `written` rows have been written.
     void waitForWritten(uint32_t written);
     // The caller waits until every row handed in has been written.
@@ -79,8 +85,8 @@ private:
     std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;
     // Rows handed in, taken by a thread, and written, counted from the start
     // (wrapping around 2^32); the ring holds the rows from written_ to put_.
-    // The caller alone moves put_; claimed_ and written_ move under mutex_,
-    // written_ by the one thread whose batch is next.
+    // The caller alone moves put_, claimed_ moves under mutex_, written_ by
+    // the one thread writing, while writing_ (under mutex_) says so.
     std::atomic<uint32_t> put_{0};
     std::atomic<uint32_t> claimed_{0};
     std::atomic<uint32_t> written_{0};
@@ -88,13 +94,13 @@ private:
     // are to take what is left and end.
     std::atomic<bool> everyRow_{false};
     std::atomic<bool> ending_{false};
+    bool writing_ = false;
     // A side going to sleep says so under mutex_ before it looks at the
     // counters a last time; the other side, after moving a counter, wakes
     // it under mutex_ only when it sleeps and what it waits for has come,
     // once per sleep.
     std::mutex mutex_;
     std::condition_variable takerWake_;
-    std::condition_variable turnWake_;
     std::condition_variable callerWake_;
     std::atomic<int> takersAsleep_{0};
     std::atomic<bool> takerWakeAsked_{false};
