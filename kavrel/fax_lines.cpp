@@ -94,7 +94,7 @@ int faxRowThreads(const ConversionState& state) {
     // 900 x 900 when measured, and cost 5-15 % at 400 x 400.
     constexpr uint64_t kSmallestThreadedPicture = 640000;
     if (uint64_t{state.width} * state.height < kSmallestThreadedPicture) return 0;
-    const int wanted = state.splitColours ? 4 : 3;
+    const int wanted = state.splitColours ? 3 : 2;
     return std::min(wanted, usableProcessors() - 1);
 }
 
