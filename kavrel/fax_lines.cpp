@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "pass_files.h"
-#include "row_thread.h"
-#include "plane_encoder.h"
 #include "pixel_conversion.h"
+#include "plane_encoder.h"
+#include "row_thread.h"
 
 int FaxLineSink::beginPass(int passState) {
     state_.passState = passState;

@@ -5,9 +5,10 @@
 // Rows are copied into a bounded ring and go over in batches: waking a
 // sleeping thread costs more than encoding a row. A thread takes the next
 // batch of rows once a batch waits (or a pass or the end wants every row)
-// and prepares them; then they are written: rows are written in the order they came, whichever thread prepared
-// them. A thread does not wait for its turn to write: the one whose batch
-// is next writes it and every batch after it that is ready by then. The caller sleeps when the ring is full until half of it is free;
+// and prepares them. Rows are written in the order they came, whichever
+// thread prepared them, and no thread waits for its turn to write: the one
+// whose batch is next writes it and every batch after it that is ready by
+// then. The caller sleeps when the ring is full until half of it is free;
 // nobody ever waits awake. A new pass waits until every row before it has
 // been written and then begins on the caller's thread, so the sink's
 // beginPass sees what it would see without the threads and whatever it
@@ -52,8 +53,8 @@ public:
     // The number of threads the rows go to.
     int threads() const { return static_cast<int>(threads_.size()); }
 
-    // Rows the ring holds, and rows in one batch (8 to 64 rows per batch
-    // measured alike, 8 slower).
+    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
+    // measured alike, of 8 slower).
     static constexpr uint32_t kSlots = 128;
     static constexpr uint32_t kBatch = 16;
 
