@@ -95,17 +95,26 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
     std::copy_n(pixels.data(), slot.size, slot.pixels.data());
     slot.y = y;
     slot.passState = passState;
-    put_.store(put + 1);
-    if (put + 1 - claimed_.load() >= kBatch && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) {
-        std::lock_guard lock(mutex_);
-        takerWake_.notify_one();
-    }
+    // A release store: a locked exchange here would wait, once per row,
+    // until every byte of the row had reached the ring's memory. The full
+    // fence is needed only where a thread may be about to sleep, against
+    // its count of sleepers and its look at put_.
+    put_.store(put + 1, std::memory_order_release);
+    if (put + 1 - claimed_.load(std::memory_order_relaxed) < kBatch) return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 }
 
-void RowThread::wakeTakers() {
-    std::lock_guard lock(mutex_);
-    takerWake_.notify_all();
+// Passing through the mutex orders the wake after the sleeper's last look
+// at the counters, which it takes under the mutex; waking outside it lets
+// the woken thread take the mutex at once instead of sleeping on it again.
+void RowThread::wakeUnderMutex(std::condition_variable& wake, bool all) {
+    { std::lock_guard lock(mutex_); }
+    if (all) wake.notify_all();
+    else wake.notify_one();
 }
+
+void RowThread::wakeTakers() { wakeUnderMutex(takerWake_, true); }
 
 void RowThread::waitForWritten(uint32_t written) {
     if (reached(written_.load(), written)) return;
@@ -178,9 +187,7 @@ void RowThread::writeRows(uint32_t from, uint32_t to) {
         Slot& slot = slots_[index % kSlots];
         sink_.write(*slot.prepared, slot.y, slot.passState);
         written_.store(index + 1);
-        if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
-            std::lock_guard lock(mutex_);
-            callerWake_.notify_one();
-        }
+        if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
+            wakeUnderMutex(callerWake_, false);
     }
 }

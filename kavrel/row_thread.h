@@ -79,6 +79,7 @@ private:
     // The caller waits until every row handed in has been written.
     void waitForAll();
     void wakeTakers();
+    void wakeUnderMutex(std::condition_variable& wake, bool all);
     void keepOffCallersProcessor();
 
     ParallelRowSink& sink_;
@@ -88,9 +89,11 @@ private:
     // (wrapping around 2^32); the ring holds the rows from written_ to put_.
     // The caller alone moves put_, claimed_ moves under mutex_, written_ by
     // the one thread writing, while writing_ (under mutex_) says so.
-    std::atomic<uint32_t> put_{0};
-    std::atomic<uint32_t> claimed_{0};
-    std::atomic<uint32_t> written_{0};
+    // Each on a cache line of its own: they are moved by different threads,
+    // put_ and written_ once per row.
+    alignas(64) std::atomic<uint32_t> put_{0};
+    alignas(64) std::atomic<uint32_t> claimed_{0};
+    alignas(64) std::atomic<uint32_t> written_{0};
     // Set while the caller waits for every row; ending_ once the threads
     // are to take what is left and end.
     std::atomic<bool> everyRow_{false};
@@ -100,7 +103,7 @@ private:
     // counters a last time; the other side, after moving a counter, wakes
     // it under mutex_ only when it sleeps and what it waits for has come,
     // once per sleep.
-    std::mutex mutex_;
+    alignas(64) std::mutex mutex_;
     std::condition_variable takerWake_;
     std::condition_variable callerWake_;
     std::atomic<int> takersAsleep_{0};
