@@ -25,7 +25,10 @@
 
 #include "bench_camera.h"
 #include "bench_gifs.h"
+#include "conversion_state.h"
+#include "gif_reader.h"
 #include "kavrel_driver.h"
+#include "lzw_decoder.h"
 #include "peer_decoders.h"
 
 namespace {
@@ -43,6 +46,28 @@ const Conversion kConversions[] = {
 void kavrelConvert(benchmark::State& state, std::vector<std::string> arguments, std::FILE* messages) {
     for (auto _ : state)
         if (runKavrel(arguments, messages) != 0) state.SkipWithError("kavrel failed");
+}
+
+// The rows of the LZW decoder taken and dropped: what the decoder's own
+// thread does in a conversion, but for handing the rows on.
+struct DroppedRows : RowSink {
+    int beginPass(int) override { return 0; }
+    void row(std::span<const uint8_t> pixels, int, int) override { benchmark::DoNotOptimize(pixels.data()); }
+};
+
+// kavrel's GIF reading and LZW decoding alone, for the same file.
+void kavrelDecode(benchmark::State& state, std::string path, std::FILE* messages) {
+    for (auto _ : state) {
+        ConversionState conversion;
+        conversion.messages = messages;
+        conversion.inputName = path;
+        DroppedRows rows;
+        int result = reserveDecoderTables(conversion);
+        if (result == 0) result = openGifPicture(conversion);
+        if (result == 0) result = setUpBuffers(conversion);
+        if (result == 0) result = decodeImage(conversion, rows);
+        if (result != 0) state.SkipWithError("kavrel cannot decode the picture");
+    }
 }
 
 void giflibDecode(benchmark::State& state, std::string path) {
@@ -94,6 +119,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(std::string("wuffs_decode/").append(gif.name).c_str(), wuffsDecodeFile, file)
             ->Unit(benchmark::kMillisecond);
 #endif
+        benchmark::RegisterBenchmark(std::string("kavrel_decode/").append(gif.name).c_str(), kavrelDecode, file,
+                                     messages)
+            ->Unit(benchmark::kMillisecond);
         for (const Conversion& conversion : kConversions) {
             if (gif.name != conversion.picture) continue;
             std::string name = std::string("kavrel/").append(gif.name);
