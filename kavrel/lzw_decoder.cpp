@@ -36,8 +36,23 @@ constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 // pixel. The tail's store reaches up to seven bytes behind the string; the
 // pixels that follow write over them, and the row has room for them behind
 // its end.
+//
+// A string of up to two pieces, the most common kind, takes two stores
+// and no branch on its length: the piece before the tail first (for a
+// string of one piece that is some other code's tail, since every code has
+// a valid tailPrefix, and the tail then writes over it), then the tail.
+// Whether a string has one piece or two is what varies from code to code
+// and would be a poor guess for a loop.
 inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* cursor) {
-    uint8_t* piece = cursor + (dictionary[code].length - 1) / kTailPixels * kTailPixels;
+    const size_t length = dictionary[code].length;
+    if (length <= 2 * kTailPixels) {
+        const uint64_t before = dictionary[dictionary[code].tailPrefix].tailPixels;
+        const uint64_t tail = dictionary[code].tailPixels;
+        std::memcpy(cursor, &before, sizeof before);
+        std::memcpy(cursor + (length - 1) / kTailPixels * kTailPixels, &tail, sizeof tail);
+        return cursor[0];
+    }
+    uint8_t* piece = cursor + (length - 1) / kTailPixels * kTailPixels;
     uint64_t pixels = dictionary[code].tailPixels;
     std::memcpy(piece, &pixels, sizeof pixels);
     while (piece != cursor) {
