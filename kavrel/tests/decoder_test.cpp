@@ -2,7 +2,8 @@
 // fills and is never cleared, clear codes, code size 1, a code size below
 // the colour bits, truncated data, data behind the block terminator and
 // codes no valid stream can send; and the decoder alone, its rows and
-// result codes taken straight from its row sink.
+// result codes taken straight from its row sink, also for sub-blocks of
+// any length and data that end inside a code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,6 +312,59 @@ TEST_F(DecoderRows, ends_with_the_result_codes_of_the_data) {
         EXPECT_EQ(sink.passes, std::vector<int>{0});
         EXPECT_EQ(sink.order.size(), c.rows);
     }
+}
+
+// The same code stream cut into sub-blocks of other lengths: codes then
+// straddle sub-blocks, and with more than one gathering of data, the
+// gatherings too.
+std::vector<uint8_t> reblocked(const TestPicture& picture, const std::vector<uint8_t>& data,
+                               const std::vector<size_t>& lengths, bool terminated) {
+    std::vector<uint8_t> gif = handMadeGif(picture, 4, {}, false);
+    for (size_t at = 0, k = 0; at < data.size(); ++k) {
+        const size_t length = std::min(lengths[k % lengths.size()], data.size() - at);
+        gif.push_back(static_cast<uint8_t>(length));
+        gif.insert(gif.end(), data.begin() + static_cast<ptrdiff_t>(at),
+                   data.begin() + static_cast<ptrdiff_t>(at + length));
+        at += length;
+    }
+    if (terminated) gif.insert(gif.end(), {0x00, 0x3B});
+    return gif;
+}
+
+TEST_F(DecoderRows, reads_codes_across_sub_blocks_of_any_length_and_data_ending_inside_one) {
+    TestPicture picture;
+    picture.width = 400;
+    picture.height = 400;
+    picture.palette = greyPalette16();
+    picture.pixels = patternPixels(picture.width, picture.height, 16, 9);
+    const std::vector<uint8_t> data = packCodes(lzwEncode(picture.pixels, 4, true));
+    ASSERT_GT(data.size(), 2 * kDataGather);
+    const auto rowsMatch = [&](const CollectedRows& sink) {
+        for (size_t y = 0; y < sink.order.size(); ++y)
+            if (!std::equal(sink.rows[y].begin(), sink.rows[y].end(), picture.pixels.begin() + y * 400)) return false;
+        return true;
+    };
+    const std::vector<std::vector<size_t>> patterns = {{1}, {2}, {7}, {8}, {9}, {255}, {1, 254, 3, 17, 255, 8, 9}};
+    for (const std::vector<size_t>& lengths : patterns) {
+        SCOPED_TRACE(lengths.size() == 1 ? std::to_string(lengths[0]) : "mixed");
+        CollectedRows sink;
+        EXPECT_EQ(decodeInto(reblocked(picture, data, lengths, true), sink), 0);
+        EXPECT_EQ(sink.order.size(), 400u);
+        EXPECT_TRUE(rowsMatch(sink));
+    }
+    // Cut inside a code, at a sub-block's edge and near a gathering's end,
+    // the file ending there or the block terminator following.
+    for (size_t cut : {size_t{1}, size_t{9}, size_t{1000}, kDataGather - 3, kDataGather + 1, data.size() - 40})
+        for (bool terminated : {false, true}) {
+            SCOPED_TRACE(std::to_string(cut) + (terminated ? " terminated" : ""));
+            const std::vector<uint8_t> part(data.begin(), data.begin() + static_cast<ptrdiff_t>(cut));
+            CollectedRows sink, whole;
+            EXPECT_EQ(decodeInto(reblocked(picture, part, {1, 254, 3, 17, 255, 8, 9}, terminated), sink), 42);
+            EXPECT_EQ(decodeInto(handMadeGif(picture, 4, part, terminated), whole), 42);
+            EXPECT_EQ(sink.order.size(), whole.order.size());
+            EXPECT_LT(sink.order.size(), 400u);
+            EXPECT_TRUE(rowsMatch(sink));
+        }
 }
 
 }  // namespace
