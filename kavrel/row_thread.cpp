@@ -96,13 +96,14 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
     slot.y = y;
     slot.passState = passState;
     // A release store: a locked exchange here would wait, once per row,
-    // until every byte of the row had reached the ring's memory. The full
-    // fence is needed only where a thread may be about to sleep, against
-    // its count of sleepers and its look at put_.
+    // until every byte of the row had reached the ring's memory. Only once
+    // a batch waits may a thread have to be woken; then the count of
+    // sleepers is read with a read-modify-write, which sees the latest
+    // count: a thread that counts itself in after that has the new put_
+    // when it looks a last time before it sleeps.
     put_.store(put + 1, std::memory_order_release);
     if (put + 1 - claimed_.load(std::memory_order_relaxed) < kBatch) return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
+    if (takersAsleep_.fetch_add(0) > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 }
 
 // Passing through the mutex orders the wake after the sleeper's last look
