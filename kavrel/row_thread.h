@@ -100,9 +100,9 @@ private:
     std::atomic<bool> ending_{false};
     bool writing_ = false;
     // A side going to sleep says so under mutex_ before it looks at the
-    // counters a last time; the other side, after moving a counter, wakes
-    // it under mutex_ only when it sleeps and what it waits for has come,
-    // once per sleep.
+    // counters a last time; the other side, after moving a counter, passes
+    // through mutex_ and wakes it only when it sleeps and what it waits
+    // for has come, once per sleep.
     alignas(64) std::mutex mutex_;
     std::condition_variable takerWake_;
     std::condition_variable callerWake_;
