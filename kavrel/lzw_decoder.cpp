@@ -204,28 +204,27 @@ int GifDecoder::run() {
     int firstPixel = 0;
 
     for (;;) {
-        if (end - next >= 8) {
-            // Eight bytes at once, before every code, so that no branch
-            // asks whether the bits run short; the bytes that do not fit
-            // stay unread, and the bits of them that do fit are the same
-            // bits the next refill puts there again.
-            uint64_t word;
-            std::memcpy(&word, next, sizeof word);
-            accumulator |= word << bitCount;
-            next += (63 - bitCount) >> 3;
-            bitCount |= 56;
-        } else {
-            while (bitCount < codeWidth) {
-                if (next == end) {
-                    // Data that end before the end code end the decoding as
-                    // it would.
-                    const size_t fill = gather();
-                    if (fill == 0) return kEndCodeEarly;
-                    next = state_.dataBuffer.data();
-                    end = next + fill;
+        if (bitCount < codeWidth) {
+            if (end - next >= 8) {
+                // Eight bytes at once; those that do not fit stay unread.
+                uint64_t word;
+                std::memcpy(&word, next, sizeof word);
+                accumulator |= word << bitCount;
+                next += (63 - bitCount) >> 3;
+                bitCount |= 56;
+            } else {
+                while (bitCount < codeWidth) {
+                    if (next == end) {
+                        // Data that end before the end code end the decoding
+                        // as it would.
+                        const size_t fill = gather();
+                        if (fill == 0) return kEndCodeEarly;
+                        next = state_.dataBuffer.data();
+                        end = next + fill;
+                    }
+                    accumulator |= static_cast<uint64_t>(*next++) << bitCount;
+                    bitCount += 8;
                 }
-                accumulator |= static_cast<uint64_t>(*next++) << bitCount;
-                bitCount += 8;
             }
         }
         const int code = static_cast<int>(accumulator & mask);
