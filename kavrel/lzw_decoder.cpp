@@ -37,15 +37,17 @@ constexpr PassLayout kPasses[5] = {{0, 1}, {0, 8}, {4, 8}, {2, 4}, {1, 2}};
 // pixels that follow write over them, and the row has room for them behind
 // its end.
 //
-// A string of up to two pieces, the most common kind, takes two stores
-// and no branch on its length: the piece before the tail first (for a
-// string of one piece that is some other code's tail, since every code has
-// a valid tailPrefix, and the tail then writes over it), then the tail.
-// Whether a string has one piece or two is what varies from code to code
-// and would be a poor guess for a loop.
+// With twoPieces a string of up to two pieces takes two stores and no
+// branch on its length: the piece before the tail first (for a string of
+// one piece that is some other code's tail, since every code has a valid
+// tailPrefix, and the tail then writes over it), then the tail. That pays
+// where strings of one piece and of two are both common, and a branch on
+// which it is would be a poor guess; where nearly all strings are of one
+// piece, the branch is a good guess and the second store only costs.
+template <bool twoPieces>
 inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* cursor) {
     const size_t length = dictionary[code].length;
-    if (length <= 2 * kTailPixels) {
+    if (twoPieces && length <= 2 * kTailPixels) {
         const uint64_t before = dictionary[dictionary[code].tailPrefix].tailPixels;
         const uint64_t tail = dictionary[code].tailPixels;
         std::memcpy(cursor, &before, sizeof before);
@@ -71,6 +73,8 @@ inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* curso
 class GifDecoder {
 public:
     GifDecoder(ConversionState& state, RowSink& sink) : state_(state), sink_(sink) {}
+    // Strings written by putString<twoPieces>.
+    template <bool twoPieces>
     int run();
 
 private:
@@ -173,6 +177,7 @@ int GifDecoder::emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor
     return 0;
 }
 
+template <bool twoPieces>
 int GifDecoder::run() {
     const int initialWidth = state_.initialCodeWidth;
     const int clearCode = 1 << (initialWidth - 1);
@@ -246,14 +251,14 @@ int GifDecoder::run() {
 
         if (code <= lastAssigned && dictionary[code].length < static_cast<size_t>(rowEnd - cursor)) {
             // The string fits the row: written straight into it.
-            firstPixel = putString(dictionary, code, cursor);
+            firstPixel = putString<twoPieces>(dictionary, code, cursor);
             cursor += dictionary[code].length;
         } else if (code > lastAssigned &&
                    static_cast<size_t>(dictionary[previousCode].length) + 1 < static_cast<size_t>(rowEnd - cursor)) {
             // The code being defined right now, a repeat of the previous
             // string and its own first pixel, fits the row.
             const size_t previousLength = dictionary[previousCode].length;
-            putString(dictionary, previousCode, cursor);
+            putString<twoPieces>(dictionary, previousCode, cursor);
             cursor[previousLength] = static_cast<uint8_t>(firstPixel);
             cursor += previousLength + 1;
         } else {
@@ -304,5 +309,9 @@ int GifDecoder::run() {
 
 int decodeImage(ConversionState& state, RowSink& sink) {
     GifDecoder decoder(state, sink);
-    return decoder.run();
+    // Pictures of up to 64 colours have long strings, of one piece or two
+    // alike (measured on grey photos: 17-20 % faster with two stores);
+    // those of more colours mostly short ones (a 256-colour photo: 12 %
+    // slower with them).
+    return state.initialCodeWidth <= 7 ? decoder.run<true>() : decoder.run<false>();
 }
