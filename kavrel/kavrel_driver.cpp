@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -170,6 +171,8 @@ int convertGif(ConversionState& state) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
+    // Rows the picture data never reach stay white, like paper.
+    std::fill(whole.rgb.begin(), whole.rgb.end(), uint8_t{255});
     if (setUpBuffers(state) != 0) {
         state.refusal = "not enough memory for a picture " + std::to_string(picture.width) + " pixels wide";
         return refuseInput(state);
