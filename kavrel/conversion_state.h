@@ -118,7 +118,9 @@ struct ConversionState {
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
-    std::vector<uint8_t> levelRow;  // one channel's levels of the current row
+    // One channel's levels of the current row; a split row of pixels holds
+    // its red, green and blue levels one behind the other.
+    std::vector<uint8_t> levelRow;
     // The colour indices (or red, green, blue bytes) of the row whose codes
     // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <span>
 
+#include "colour_levels.h"
 #include "line_record.h"
 #include "plane_encoder.h"
 
@@ -55,41 +56,6 @@ uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels
                                  static_cast<long double>(blue) * kBlueWeight;
     const long double level = sixtyFourLevels ? (weighted + 2.0L) / kDivisor64 : (weighted + 8.0L) / 17.0L;
     return static_cast<uint8_t>(std::trunc(level));
-}
-
-uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels) {
-    // The weighted sum is a multiple of 1/100 away from the rounding of the
-    // constants, which moves it by less than 1e-14: unless the exact level
-    // is a whole number, it lies at least 1/1700 (1/405 with 64 levels)
-    // from one, and cutting the exact fraction gives what the
-    // extended-precision formula gives. Whole numbers are where that
-    // rounding decides (the greys 17k - 8 fall one level lower), so there
-    // the formula itself is evaluated.
-    const unsigned hundredths = 30u * red + 59u * green + 11u * blue;
-    const unsigned numerator = hundredths + (sixtyFourLevels ? 200u : 800u);
-    const unsigned divisor = sixtyFourLevels ? 405u : 1700u;
-    if (numerator % divisor == 0) return greyLevel(red, green, blue, sixtyFourLevels);
-    return static_cast<uint8_t>(numerator / divisor);
-}
-
-namespace {
-// The levels of a row for one grey depth; fixed constants let the compiler
-// turn the division into a multiplication.
-template <unsigned addend, unsigned divisor>
-void greyLevelsOfRow(const uint8_t* rgb, uint8_t* levels, size_t count, bool sixtyFourLevels) {
-    for (size_t x = 0; x < count; ++x, rgb += 3) {
-        const unsigned numerator = 30u * rgb[0] + 59u * rgb[1] + 11u * rgb[2] + addend;
-        const unsigned level = numerator / divisor;
-        // A pixel on a level boundary (rare) once more through the formula.
-        levels[x] = numerator != level * divisor ? static_cast<uint8_t>(level)
-                                                 : greyLevel(rgb[0], rgb[1], rgb[2], sixtyFourLevels);
-    }
-}
-}  // namespace
-
-void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels) {
-    if (sixtyFourLevels) greyLevelsOfRow<200, 405>(rgb.data(), levels.data(), levels.size(), true);
-    else greyLevelsOfRow<800, 1700>(rgb.data(), levels.data(), levels.size(), false);
 }
 
 void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -154,10 +120,9 @@ bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
     return false;
 }
 
-// Encodes every plane of channel from the levels of the row, all planes
-// in one pass over the levels.
-void encodeLevels(ConversionState& state, int channel) {
-    std::span<const uint8_t> levels(state.levelRow.data(), state.width);
+// Encodes every plane of channel from levels, all planes in one pass over
+// them; the second form from the levels in levelRow.
+void encodeLevels(ConversionState& state, int channel, std::span<const uint8_t> levels) {
     ChannelPlanes& planes = state.planes[channel];
     const int planeCount = topPlane(state) + 1;
     std::array<std::span<uint8_t>, kPlaneSlots> codes;
@@ -166,6 +131,8 @@ void encodeLevels(ConversionState& state, int channel) {
     encodePlanes(levels, planeCount, codes, lengths);
     for (int plane = 0; plane < planeCount; ++plane) planes.codeLength[plane] = static_cast<uint16_t>(lengths[plane]);
 }
+
+void encodeLevels(ConversionState& state, int channel) { encodeLevels(state, channel, {state.levelRow.data(), state.width}); }
 
 }  // namespace
 
@@ -186,19 +153,17 @@ void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
     const size_t width = state.width;
     std::span<const uint8_t> row = rgb.first(3 * width);
     if (planesHold(state, row)) return;
-    uint8_t* levels = state.levelRow.data();
-    // The levels fillColourEntry gives a colour: the component shifted when
+    // The levels fillColourEntry gives a colour: the components shifted when
     // splitting, the grey formula otherwise.
-    const int shift = state.sixtyFourGreys ? 2 : 4;
-    for (int channel : channelsInUse(state)) {
-        if (channel == 0) {
-            greyLevelsOfPixels(row, state.sixtyFourGreys, {levels, width});
-        } else {
-            const size_t component = static_cast<size_t>(channel - 1);
-            for (size_t x = 0; x < width; ++x) levels[x] = static_cast<uint8_t>(row[3 * x + component] >> shift);
-        }
-        encodeLevels(state, channel);
+    uint8_t* levels = state.levelRow.data();
+    if (!state.splitColours) {
+        greyLevelsOfPixels(row.data(), width, state.sixtyFourGreys, levels);
+        encodeLevels(state, 0, {levels, width});
+        return;
     }
+    componentLevelsOfPixels(row.data(), width, state.sixtyFourGreys ? 2 : 4, levels);
+    for (int channel : channelsInUse(state))
+        encodeLevels(state, channel, {levels + static_cast<size_t>(channel - 1) * width, width});
 }
 
 int writeRow(ConversionState& state) {
