@@ -14,12 +14,18 @@ void FaxLineSink::row(std::span<const uint8_t> pixels, int, int passState) {
     if (passState >= 2) copyPreviousLine(state_);
 }
 
-int writeColourPicture(ConversionState& state, const RgbPicture& picture) {
+int beginColourRows(ConversionState& state) {
     state.passState = 0;
-    if (int begun = beginPass(state); begun != 0) return begun;
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        encodeColourRow(state, picture.row(y));
-        writeRow(state);
-    }
+    return beginPass(state);
+}
+
+void writeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
+    encodeColourRow(state, rgb);
+    writeRow(state);
+}
+
+int writeColourPicture(ConversionState& state, const RgbPicture& picture) {
+    if (int begun = beginColourRows(state); begun != 0) return begun;
+    for (uint32_t y = 0; y < picture.height; ++y) writeColourRow(state, picture.row(y));
     return kConverted;
 }

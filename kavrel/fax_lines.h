@@ -24,6 +24,13 @@ private:
     ConversionState& state_;
 };
 
+// Rows of a picture without colour map, of the picture size of state, one
+// at a time top to bottom: beginColourRows creates the output files (0, or
+// the failure of beginPass), writeColourRow encodes and writes a row of red,
+// green and blue bytes.
+int beginColourRows(ConversionState& state);
+void writeColourRow(ConversionState& state, std::span<const uint8_t> rgb);
+
 // Creates the output files and writes every row of picture, which has the
-// picture size of state, top to bottom. 0, or the failure of beginPass.
+// picture size of state. kConverted, or the failure of beginPass.
 int writeColourPicture(ConversionState& state, const RgbPicture& picture);
