@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "area_scaler.h"
@@ -21,6 +19,7 @@
 #include "fax_lines.h"
 #include "gif_picture.h"
 #include "gif_reader.h"
+#include "held_messages.h"
 #include "input_name.h"
 #include "jpeg_rows.h"
 #include "lzw_decoder.h"
@@ -235,52 +234,11 @@ int convertWholePicture(ConversionState& state, RgbPicture& picture, const char*
     return endConversion(state, writeScaled(state, picture, fax));
 }
 
-// What a conversion prints, held back in memory (while the picture may
-// still turn out damaged, which is then refused with only its reason) and
-// passed on when the conversion goes on.
-class HeldMessages {
-public:
-    explicit HeldMessages(ConversionState& state) : state_(state), out_(state.messages) {
-        held_ = ::open_memstream(&text_, &size_);
-        if (held_) state.messages = held_;
-    }
-    ~HeldMessages() {
-        drop();
-        std::free(text_);
-    }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-
-    bool holding() const { return held_ != nullptr; }
-    // The messages held are printed after all.
-    void passOn() {
-        if (!held_) return;
-        std::fflush(held_);
-        std::fwrite(text_, 1, size_, out_);
-        drop();
-    }
-    // They are never printed.
-    void drop() {
-        if (!held_) return;
-        std::fclose(held_);
-        held_ = nullptr;
-        state_.messages = out_;
-    }
-
-private:
-    ConversionState& state_;
-    std::FILE* out_;
-    std::FILE* held_ = nullptr;
-    char* text_ = nullptr;
-    size_t size_ = 0;
-};
-
 // A JPEG whose fax picture has its size, and whose conversion will write
 // its files: each row becomes fax lines as soon as it is decoded. A file
 // found damaged on the way leaves nothing and prints nothing but its
 // refusal, as when it is decoded whole first.
-int convertJpegRows(ConversionState& state, JpegRows& rows, const char* kind) {
-    HeldMessages held(state);
+int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, const char* kind) {
     const PictureSize size{rows.width(), rows.height()};
     printColourReport(state, size, size, kind);
     std::vector<uint8_t> row(size_t{3} * size.width);
@@ -322,7 +280,10 @@ int convertJpeg(ConversionState& state, std::span<const uint8_t> file) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
-    if (convertsRowByRow(state, {rows.width(), rows.height()})) return convertJpegRows(state, rows, kind);
+    if (convertsRowByRow(state, {rows.width(), rows.height()})) {
+        HeldMessages held(state);
+        if (held.holding()) return convertJpegRows(state, rows, held, kind);
+    }
     state.refusal.clear();
     RgbPicture picture;
     if (!decodeJpegRows(rows, picture, problem)) {
