@@ -48,6 +48,10 @@ struct ColourTables {
 // pixel alone after a full tail.
 constexpr size_t kTailPixels = 8;
 
+// The levels a row of width pixels needs in levelRow: three channels' for a
+// split row of pixels without colour map.
+constexpr size_t levelRowSize(size_t width) { return 3 * width; }
+
 // One LZW dictionary entry: the code of its string without the last pixel,
 // that last pixel, the number of pixels of the string and its tail. They
 // lie together because the decoder reads them together.
