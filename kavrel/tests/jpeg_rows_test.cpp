@@ -13,6 +13,7 @@
 #include "file_bytes.h"
 #include "kavrel_test_support.h"
 #include "picture_decoders.h"
+#include "pixel_conversion.h"
 
 namespace {
 
@@ -106,11 +107,42 @@ TEST(JpegRows, give_the_pixels_and_refusals_of_turbojpeg) {
 
 class JpegConversion : public ScratchFolderTest {};
 
+// A photo large enough that its rows are encoded beside the decoding: every
+// pixel of every output gets the level of TurboJPEG's pixel.
+TEST_F(JpegConversion, a_large_photo_gets_the_levels_of_turbojpegs_pixels) {
+    const int width = 1000, height = 700;
+    const std::vector<uint8_t> jpeg = compressed(width, height, TJSAMP_420, 90);
+    ASSERT_TRUE(writeBytes("photo.jpg", jpeg));
+    std::string message;
+    const std::vector<uint8_t> rgb = turboJpegPixels(jpeg, message);
+    ASSERT_EQ(rgb.size(), size_t{3} * width * height) << message;
+    for (bool sixtyFour : {false, true}) {
+        SCOPED_TRACE(sixtyFour ? "64 greys" : "16 greys");
+        const std::vector<std::string> depth = sixtyFour ? std::vector<std::string>{"-6"} : std::vector<std::string>{};
+        std::vector<std::string> grey = depth, split = depth;
+        grey.insert(grey.end(), {"photo.jpg", "grey"});
+        split.insert(split.end(), {"-s", "photo.jpg", "split"});
+        ASSERT_EQ(runInProcess(grey).status, 0);
+        ASSERT_EQ(runInProcess(split).status, 0);
+        const FaxPicture pictures[4] = {readFaxPicture("grey.001"), readFaxPicture("split.r01"),
+                                        readFaxPicture("split.g01"), readFaxPicture("split.b01")};
+        for (const FaxPicture& picture : pictures) ASSERT_EQ(picture.lines.size(), size_t{height});
+        const int shift = sixtyFour ? 2 : 4;
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x) {
+                const uint8_t* pixel = &rgb[3 * (y * width + x)];
+                ASSERT_EQ(pictures[0].lines[y][x], greyLevel(pixel[0], pixel[1], pixel[2], sixtyFour)) << x << "," << y;
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(pictures[1 + c].lines[y][x], pixel[c] >> shift) << c;
+            }
+    }
+}
+
 // A damaged file whose rows were already being converted prints only its
 // refusal and leaves only the input, with every option set and whatever
 // other refusal its size or its output would have earned.
 TEST_F(JpegConversion, a_picture_found_damaged_leaves_nothing) {
     const std::vector<uint8_t> photo = compressed(200, 120, TJSAMP_420, 90);
+    const std::vector<uint8_t> large = compressed(1000, 700, TJSAMP_420, 90);
     const std::vector<uint8_t> tiny = compressed(12, 12, TJSAMP_444, 100);
     struct Case {
         std::vector<uint8_t> jpeg;
@@ -125,6 +157,8 @@ TEST_F(JpegConversion, a_picture_found_damaged_leaves_nothing) {
         {cut(photo, photo.size() / 2), {"-w", "100", "pic.jpg"}, premature},
         {cut(tiny, tiny.size() - 30), {"pic.jpg"}, premature},
         {cut(photo, photo.size() / 2), {"pic.001", "pic"}, premature},
+        {cut(large, large.size() * 9 / 10), {"pic.jpg"}, premature},
+        {spoilt(large, large.size() / 2), {"-s", "pic.jpg"}, "Corrupt JPEG data"},
     };
     for (const Case& c : cases) {
         const std::string input = c.arguments.size() > 1 && c.arguments.back().find('.') == std::string::npos
