@@ -27,6 +27,7 @@
 #include "picture_decoders.h"
 #include "picture_format.h"
 #include "pixel_conversion.h"
+#include "row_thread.h"
 
 namespace {
 constexpr size_t kMostArguments = 5;
@@ -167,8 +168,13 @@ int convertGif(ConversionState& state) {
         if (finishGifParameters(state) != 0) return refuseInput(state);
         if (state.listColourMap) return 0;
         if (checkOutput(state) != 0) return 1;
+        // Rows are encoded and written on threads of their own while the
+        // decoder goes on.
         FaxLineSink sink(state);
-        return endConversion(state, decodeImage(state, sink));
+        RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), faxRowThreads(state));
+        const int decoded = decodeImage(state, rows);
+        rows.finish();
+        return endConversion(state, decoded);
     }
 
     RgbPicture whole;
@@ -242,15 +248,21 @@ int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, 
     const PictureSize size{rows.width(), rows.height()};
     printColourReport(state, size, size, kind);
     std::vector<uint8_t> row(size_t{3} * size.width);
-    const int begun = beginColourRows(state);
+    // Rows are encoded and written on threads of their own while the next
+    // ones are decoded; the files are created on this thread, so what that
+    // prints is held here too.
+    FaxLineSink sink(state, RowPixels::rgb);
+    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state));
+    const int begun = lines.beginPass(0);
     PictureProblem problem;
     bool sound = true;
     for (uint32_t y = 0; y < size.height && sound; ++y) {
         sound = rows.readRow(row, problem);
         // Files that cannot be written: the picture is still decoded to tell
         // a damaged one.
-        if (sound && begun == 0) writeColourRow(state, row);
+        if (sound && begun == 0) lines.row(row, static_cast<int>(y), 0);
     }
+    lines.finish();
     if (sound) sound = rows.finish(problem);
     if (!sound) {
         held.drop();
