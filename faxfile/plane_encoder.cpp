@@ -5,14 +5,14 @@
 // bit; any other group is six pixels sent as one literal byte. So a run
 // never starts inside six pixels of a change.
 //
-// The planes' bits are first gathered into 64-bit words, all planes of a
-// row in one pass, so that a run end is one count of trailing zeros instead
-// of a walk over the pixels. Photos' planes are mostly literals, and a test
-// per group of whether it is a run would guess wrong at every turn between
-// runs and literals. So the places where six equal pixels begin are marked
-// in words of their own first; the next run start of the current grouping
-// is then one count of trailing zeros, and all literals before it are
-// written eight at a time without a test per group.
+// The planes' bits are first gathered into 64-bit words. Photos' planes
+// are mostly literals with runs among them, and a test per group of whether
+// it is a run would guess wrong at every turn between runs and literals. So
+// the pixels where six equal pixels begin and the pixels where the bit
+// changes are marked in words of their own first, a few operations per 64
+// pixels; the next run start of the current grouping and the end of that
+// run are then one count of trailing zeros each, and all literals before
+// the run are written eight at a time without a test per group.
 #include "plane_encoder.h"
 
 #include <algorithm>
@@ -63,11 +63,11 @@ constexpr std::array<uint16_t, 4096> kLiteralPairs = makeLiteralPairs();
 // bits at least, of which 56 are used.
 constexpr size_t kWindowBits = 56;
 
-// Every sixth bit of a window: the places where the groups of one grouping
-// begin. 54 is a multiple of six, so the window 54 pixels on holds the same
-// grouping's places at the same bits.
+// Every sixth bit of a window, bits 0 to 54: the places where the groups
+// of one grouping begin. The grouping's next place is 60 pixels on, where
+// the next window begins with the same places at the same bits.
 constexpr uint64_t kEverySixth = 0x0041041041041041;
-constexpr size_t kPlacesStep = 54;
+constexpr size_t kPlacesStep = 60;
 
 // The bits from bit x on of bits, at least kWindowBits of them (x inside
 // the row, so the word after x's exists).
