@@ -24,6 +24,7 @@
 #include "picture_decoders.h"
 #include "picture_format.h"
 #include "pixel_conversion.h"
+#include "row_thread.h"
 
 namespace {
 constexpr size_t kMostArguments = 5;
@@ -160,8 +161,13 @@ int convertGif(ConversionState& state) {
         if (finishGifParameters(state) != 0) return refuseInput(state);
         if (state.listColourMap) return 0;
         if (checkOutput(state) != 0) return 1;
+        // Rows are encoded and written on threads of their own while the
+        // decoder goes on.
         FaxLineSink sink(state);
-        return endConversion(state, decodeImage(state, sink));
+        RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), faxRowThreads(state));
+        const int decoded = decodeImage(state, rows);
+        rows.finish();
+        return endConversion(state, decoded);
     }
 
     RgbPicture whole;

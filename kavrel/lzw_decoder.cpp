@@ -68,6 +68,10 @@ private:
     ConversionState& state_;
     RowSink& sink_;
     bool dataEnded_ = false;
+    // The pass being decoded, the decoder's own: the sink learns of a new
+    // pass through beginPass, so a sink still busy with earlier rows on
+    // another thread never sees the pass change under it.
+    int pass_ = 0;
     int y_ = 0;
 };
 
@@ -126,13 +130,13 @@ int GifDecoder::expandCode(int code, int end, int clearCode) {
 // Ends a complete row: hands it to the sink and moves to the next row, or
 // into the next pass.
 int GifDecoder::finishRow() {
-    sink_.row({state_.rowBuffer.data(), state_.width}, y_, state_.passState);
-    y_ += kPasses[state_.passState].rowStep;
+    sink_.row({state_.rowBuffer.data(), state_.width}, y_, pass_);
+    y_ += kPasses[pass_].rowStep;
     if (y_ < state_.height) return 0;
-    if (state_.passState == 0 || state_.passState == 4) return kRowsDone;
-    ++state_.passState;
-    y_ = kPasses[state_.passState].startRow;
-    return sink_.beginPass(state_.passState);
+    if (pass_ == 0 || pass_ == 4) return kRowsDone;
+    ++pass_;
+    y_ = kPasses[pass_].startRow;
+    return sink_.beginPass(pass_);
 }
 
 // Puts a string into the row at cursor; the rest goes on into the next row
@@ -170,7 +174,8 @@ int GifDecoder::run() {
 
     setUpDictionary(clearCode);
     restart();
-    if (int begun = sink_.beginPass(state_.passState); begun != 0) return begun;
+    pass_ = state_.passState;
+    if (int begun = sink_.beginPass(pass_); begun != 0) return begun;
 
     DictionaryEntry* const dictionary = state_.dictionary.data();
     uint8_t* const row = state_.rowBuffer.data();

@@ -8,17 +8,7 @@
 #include <span>
 
 #include "conversion_state.h"
-
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    // The pass state has just been set: 0 or 1 before the first row, then
-    // 2, 3 and 4 at the start of each further interlace pass. A nonzero
-    // result ends the decoding with that result.
-    virtual int beginPass(int passState) = 0;
-    // Row y of the picture is complete; pixels are its colour indices.
-    virtual void row(std::span<const uint8_t> pixels, int y, int passState) = 0;
-};
+#include "row_sink.h"
 
 // Decodes the image data that follows the image descriptor, row by row,
 // through every interlace pass, into sink. Returns 0 when every row was

@@ -1,6 +1,7 @@
 // Interlaced pictures: pass files, their messages and the merged result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
     const Case cases[] = {
         {16, 16, {}},          {40, 17, {}},           {33, 23, {"-6"}},        {64, 48, {"-m150"}},
         {64, 47, {"-m", "288"}}, {20, 30, {"-s", "-m500"}}, {100, 61, {"-6", "-m40"}}, {16, 200, {"-s", "-6"}},
+        // Large enough for the rows to be encoded on threads of their own.
+        {960, 700, {"-6"}},    {800, 810, {"-s", "-m700"}},
     };
     for (const Case& c : cases) {
         std::string options;
@@ -150,6 +153,37 @@ TEST_F(Interlace, leaves_valid_pass_files_when_the_data_end_early) {
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"pic.0i2", "pic.gif"}));
     EXPECT_EQ(readFaxPicture("pic.0i2").opened, 0);
     EXPECT_EQ(readFaxPicture("pic.0i2").lines.size(), 4u);
+}
+
+TEST_F(Interlace, leaves_the_complete_passes_of_a_large_picture_whose_data_end_early) {
+    // 808 rows: passes of 101, 101, 202 and 404 rows. Cut short in the
+    // third pass, the second pass's file is left with every row of the
+    // first two; cut short in the last, the final file with the lines made
+    // so far.
+    ASSERT_TRUE(writeGifWithGiflib("whole.gif", picture(800, 808, true)));
+    ASSERT_NE(runInProcess({"whole"}).output.find("\nerror code = 0\r\n"), std::string::npos);
+    const std::vector<std::vector<uint8_t>> wholeLines = readFaxPicture("whole.001").lines;
+    ASSERT_EQ(wholeLines.size(), 808u);
+    const std::vector<uint8_t> whole = readBytes("whole.gif");
+    for (double kept : {0.4, 0.7, 0.95}) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(writeBytes("pic.gif", {whole.begin(), whole.begin() + static_cast<long>(kept * whole.size())}));
+        RunResult run = runInProcess({"pic"});
+        EXPECT_NE(run.output.find("\nerror code = 42\r\n"), std::string::npos) << run.output;
+        const std::vector<std::string> left = folderContents();
+        ASSERT_EQ(left.size(), 4u);
+        FaxPicture fax = readFaxPicture(left[0]);
+        EXPECT_EQ(fax.opened, 0);
+        if (left[0] == "pic.001") {
+            EXPECT_GT(fax.lines.size(), 404u);
+            EXPECT_LT(fax.lines.size(), 808u);
+            EXPECT_TRUE(std::equal(fax.lines.begin(), fax.lines.end(), wholeLines.begin()));
+        } else {
+            EXPECT_EQ(left[0], "pic.0i2");
+            EXPECT_EQ(fax.lines.size(), 202u);
+        }
+        std::remove(left[0].c_str());
+    }
 }
 
 }  // namespace

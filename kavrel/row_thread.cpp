@@ -1,0 +1,186 @@
+#include "row_thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+// Whether a count of rows has reached target; both count from the start
+// and may have wrapped around 2^32.
+bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
+}  // namespace
+
+int usableProcessors() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return CPU_COUNT(&allowed);
+}
+
+void RowThread::keepOffCallersProcessor() {
+    cpu_set_t others;
+    const int here = sched_getcpu();
+    if (sched_getaffinity(0, sizeof others, &others) != 0 || here < 0 || here >= CPU_SETSIZE ||
+        !CPU_ISSET(here, &others) || CPU_COUNT(&others) < 2)
+        return;
+    CPU_CLR(here, &others);
+    // Only a hint: where it cannot be had, the threads run where they may.
+    for (std::thread& thread : threads_) pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+}
+
+RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads) : sink_(sink) {
+    if (threads <= 0) return;
+    try {
+        threads_.reserve(static_cast<size_t>(threads));
+        slots_.resize(kSlots);
+        for (Slot& slot : slots_) {
+            slot.pixels.resize(rowSize);
+            slot.prepared = sink.newPrepared();
+        }
+        for (int k = 0; k < threads; ++k) scratch_.push_back(sink.newScratch());
+    } catch (const std::exception&) {
+        // No memory for the ring: the rows go straight to the sink.
+        slots_.clear();
+        scratch_.clear();
+        return;
+    }
+    // Signals stay with the caller's thread, as without these: the handlers
+    // that remove unfinished files run where they always ran.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    for (auto& scratch : scratch_) {
+        try {
+            threads_.emplace_back([this, &scratch] { takeRows(*scratch); });
+        } catch (const std::exception&) {
+            break;  // as many threads as could be had
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    keepOffCallersProcessor();
+}
+
+RowThread::~RowThread() { finish(); }
+
+void RowThread::finish() {
+    if (threads_.empty()) return;
+    ending_.store(true);
+    wakeTakers();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+int RowThread::beginPass(int passState) {
+    if (!threads_.empty()) waitForAll();
+    return sink_.beginPass(passState);
+}
+
+void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
+    if (threads_.empty()) {
+        sink_.row(pixels, y, passState);
+        return;
+    }
+    const uint32_t put = put_.load(std::memory_order_relaxed);
+    if (put - written_.load() == kSlots) {
+        // Every thread awake before the caller sleeps: a full ring is
+        // always worked on.
+        wakeTakers();
+        waitForWritten(put - kSlots / 2);
+    }
+    Slot& slot = slots_[put % kSlots];
+    slot.size = std::min(pixels.size(), slot.pixels.size());
+    std::copy_n(pixels.data(), slot.size, slot.pixels.data());
+    slot.y = y;
+    slot.passState = passState;
+    put_.store(put + 1);
+    if (put + 1 - claimed_.load() >= kBatch && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) {
+        std::lock_guard lock(mutex_);
+        takerWake_.notify_one();
+    }
+}
+
+void RowThread::wakeTakers() {
+    std::lock_guard lock(mutex_);
+    takerWake_.notify_all();
+}
+
+void RowThread::waitForWritten(uint32_t written) {
+    if (reached(written_.load(), written)) return;
+    std::unique_lock lock(mutex_);
+    callerWaitsFor_.store(written);
+    callerSleeps_.store(true);
+    callerWake_.wait(lock, [&] { return reached(written_.load(), written); });
+    callerSleeps_.store(false);
+}
+
+void RowThread::waitForAll() {
+    const uint32_t put = put_.load(std::memory_order_relaxed);
+    if (written_.load() == put) return;
+    everyRow_.store(true);
+    wakeTakers();
+    waitForWritten(put);
+    everyRow_.store(false);
+}
+
+void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
+    // Each of these stays true once it is, while the thread waits.
+    const auto ready = [&] {
+        // The end is asked for after the last row is handed in: once it is
+        // seen, put_ holds every row.
+        const bool ending = ending_.load();
+        const uint32_t waiting = put_.load() - claimed_.load();
+        return waiting >= kBatch || (waiting != 0 && everyRow_.load()) || ending;
+    };
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!ready()) {
+            // A wake asked for earlier has been had: this sleep may be woken.
+            takerWakeAsked_.store(false);
+            takersAsleep_.fetch_add(1);
+            takerWake_.wait(lock, ready);
+            takersAsleep_.fetch_sub(1);
+            takerWakeAsked_.store(false);
+        }
+        const uint32_t start = claimed_.load();
+        const uint32_t end = start + std::min(put_.load() - start, kBatch);
+        if (start == end) return;  // the end, and nothing left
+        claimed_.store(end);
+        lock.unlock();
+
+        for (uint32_t index = start; index != end; ++index) {
+            Slot& slot = slots_[index % kSlots];
+            sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
+        }
+
+        lock.lock();
+        slots_[start % kSlots].batchPrepared = true;
+        slots_[start % kSlots].batchEnd = end;
+        // Whoever is writing, or the thread whose batch is next, writes
+        // every batch that is ready: no thread waits for its turn.
+        if (writing_ || written_.load() != start) continue;
+        writing_ = true;
+        for (uint32_t from = start; slots_[from % kSlots].batchPrepared; from = written_.load()) {
+            slots_[from % kSlots].batchPrepared = false;
+            const uint32_t to = slots_[from % kSlots].batchEnd;
+            lock.unlock();
+            writeRows(from, to);
+            lock.lock();
+        }
+        writing_ = false;
+    }
+}
+
+void RowThread::writeRows(uint32_t from, uint32_t to) {
+    for (uint32_t index = from; index != to; ++index) {
+        Slot& slot = slots_[index % kSlots];
+        sink_.write(*slot.prepared, slot.y, slot.passState);
+        written_.store(index + 1);
+        if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false)) {
+            std::lock_guard lock(mutex_);
+            callerWake_.notify_one();
+        }
+    }
+}

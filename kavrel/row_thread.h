@@ -1,0 +1,111 @@
+// A RowSink that hands the rows of a ParallelRowSink to threads of their
+// own, so that a picture's rows are encoded and written while the next ones
+// are decoded, and encoded on several threads when one is not enough.
+//
+// Rows are copied into a bounded ring and go over in batches: waking a
+// sleeping thread costs more than encoding a row. A thread takes the next
+// batch of rows once a batch waits (or a pass or the end wants every row)
+// and prepares them. Rows are written in the order they came, whichever
+// thread prepared them, and no thread waits for its turn to write: the one
+// whose batch is next writes it and every batch after it that is ready by
+// then. The caller sleeps when the ring is full until half of it is free;
+// nobody ever waits awake. A new pass waits until every row before it has
+// been written and then begins on the caller's thread, so the sink's
+// beginPass sees what it would see without the threads and whatever it
+// prints stays where it was among the caller's own messages. Without a
+// thread (none wanted, or none can be had) the rows go straight to the
+// sink. Signals stay with the caller's thread.
+//
+// The threads keep off the processor the caller is on when they start: a
+// thread woken there would share it with the caller instead of running
+// beside it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "row_sink.h"
+
+// The processors this process may run on.
+int usableProcessors();
+
+class RowThread : public RowSink {
+public:
+    // Rows of at most rowSize bytes for sink, on `threads` threads of their
+    // own (0: straight to the sink); fewer when fewer can be had.
+    RowThread(ParallelRowSink& sink, size_t rowSize, int threads);
+    // Waits for the rows still queued, as finish does.
+    ~RowThread() override;
+    RowThread(const RowThread&) = delete;
+    RowThread& operator=(const RowThread&) = delete;
+
+    int beginPass(int passState) override;
+    void row(std::span<const uint8_t> pixels, int y, int passState) override;
+    // Returns once the sink has written every row and the threads have
+    // ended; everything the sink did is then seen by the caller.
+    void finish();
+    // The number of threads the rows go to.
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
+    // measured alike, of 8 slower).
+    static constexpr uint32_t kSlots = 128;
+    static constexpr uint32_t kBatch = 16;
+
+private:
+    struct Slot {
+        std::vector<uint8_t> pixels;
+        size_t size = 0;
+        int y = 0;
+        int passState = 0;
+        std::unique_ptr<ParallelRowSink::Prepared> prepared;
+        // At the first row of a prepared batch not yet being written: that
+        // it is, and the count of rows up to its end; under mutex_.
+        bool batchPrepared = false;
+        uint32_t batchEnd = 0;
+    };
+
+    void takeRows(ParallelRowSink::Scratch& scratch);
+    // Writes the prepared rows from `from` up to `to`.
+    void writeRows(uint32_t from, uint32_t to);
+    // The caller sleeps until `written` rows have been written.
+    void waitForWritten(uint32_t written);
+    // The caller waits until every row handed in has been written.
+    void waitForAll();
+    void wakeTakers();
+    void keepOffCallersProcessor();
+
+    ParallelRowSink& sink_;
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;
+    // Rows handed in, taken by a thread, and written, counted from the start
+    // (wrapping around 2^32); the ring holds the rows from written_ to put_.
+    // The caller alone moves put_, claimed_ moves under mutex_, written_ by
+    // the one thread writing, while writing_ (under mutex_) says so.
+    std::atomic<uint32_t> put_{0};
+    std::atomic<uint32_t> claimed_{0};
+    std::atomic<uint32_t> written_{0};
+    // Set while the caller waits for every row; ending_ once the threads
+    // are to take what is left and end.
+    std::atomic<bool> everyRow_{false};
+    std::atomic<bool> ending_{false};
+    bool writing_ = false;
+    // A side going to sleep says so under mutex_ before it looks at the
+    // counters a last time; the other side, after moving a counter, wakes
+    // it under mutex_ only when it sleeps and what it waits for has come,
+    // once per sleep.
+    std::mutex mutex_;
+    std::condition_variable takerWake_;
+    std::condition_variable callerWake_;
+    std::atomic<int> takersAsleep_{0};
+    std::atomic<bool> takerWakeAsked_{false};
+    std::atomic<bool> callerSleeps_{false};
+    std::atomic<uint32_t> callerWaitsFor_{0};
+    std::vector<std::thread> threads_;
+};
