@@ -1,6 +1,8 @@
-// Gathering the bit planes of a row. The row is read once for all planes:
-// the levels of a group of pixels are loaded and every plane's bits are
-// taken from them before the next group is loaded.
+// Gathering the bit planes of a row into whole 64-bit words. The portable
+// path loads eight levels once for all planes; the vector path takes one
+// plane at a time over the row (it is in the first-level cache after the
+// first plane), each plane's words in one go and without clearing them
+// first.
 #include "plane_bits.h"
 
 #include <algorithm>
@@ -37,25 +39,28 @@ void gatherPlaneBitsPortable(const uint8_t* levels, size_t width, int planeCount
 #if defined(__SSE2__)
 void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
-    clearWords(width, planeCount, words);
-    auto* const bytes = reinterpret_cast<uint8_t*>(words);
-    // Sixteen pixels: the top plane's bit is moved to bit 7 of every byte,
-    // then each doubling of the bytes brings the next lower plane there.
-    auto gatherSixteen = [&](__m128i v, size_t x) {
-        for (int shift = planeCount; shift < 8; ++shift) v = _mm_add_epi8(v, v);
-        for (int plane = planeCount - 1; plane >= 0; --plane) {
-            const auto sixteen = static_cast<uint16_t>(_mm_movemask_epi8(v));
-            std::memcpy(bytes + (plane * stride) * sizeof(uint64_t) + x / 8, &sixteen, sizeof sixteen);
-            v = _mm_add_epi8(v, v);
-        }
-    };
-    size_t x = 0;
-    for (; x + 16 <= width; x += 16) gatherSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x)), x);
-    if (x < width) {
-        // The last pixels, with levels of 0 behind the row.
-        alignas(16) uint8_t last[16] = {};
-        std::memcpy(last, levels + x, width - x);
-        gatherSixteen(_mm_load_si128(reinterpret_cast<const __m128i*>(last)), x);
+    const size_t wholeWords = width / 64;
+    // The last pixels, with levels of 0 behind the row.
+    alignas(16) uint8_t last[64] = {};
+    std::memcpy(last, levels + wholeWords * 64, width % 64);
+    for (int plane = 0; plane < planeCount; ++plane) {
+        // Sixteen pixels at a time: a shift of the 16-bit lanes moves the
+        // plane's bit to bit 7 of every byte, where the sixteen are taken
+        // at once. Each plane shifts the levels anew, so no plane waits
+        // for another.
+        const __m128i shift = _mm_cvtsi32_si128(7 - plane);
+        auto sixteen = [&](const uint8_t* from) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_sll_epi16(v, shift))));
+        };
+        auto wordAt = [&](const uint8_t* from) {
+            return sixteen(from) | sixteen(from + 16) << 16 | sixteen(from + 32) << 32 | sixteen(from + 48) << 48;
+        };
+        uint64_t* out = words + static_cast<size_t>(plane) * stride;
+        for (size_t word = 0; word < wholeWords; ++word) out[word] = wordAt(levels + word * 64);
+        size_t word = wholeWords;
+        if (width % 64 != 0) out[word++] = wordAt(last);
+        out[word] = 0;  // the spare word
     }
 }
 #endif

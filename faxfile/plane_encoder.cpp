@@ -5,9 +5,14 @@
 // bit; any other group is six pixels sent as one literal byte. So a run
 // never starts inside six pixels of a change.
 //
-// The planes' bits are first gathered into 64-bit words, all planes of a
-// row in one pass, so that a group is one shift and a run end one count of
-// trailing zeros instead of a walk over the pixels.
+// The planes' bits are first gathered into 64-bit words. Photos' planes
+// are mostly literals with runs among them, and a test per group of whether
+// it is a run would guess wrong at every turn between runs and literals. So
+// the pixels where six equal pixels begin and the pixels where the bit
+// changes are marked in words of their own first, a few operations per 64
+// pixels; the next run start of the current grouping and the end of that
+// run are then one count of trailing zeros each, and all literals before
+// the run are written eight at a time without a test per group.
 #include "plane_encoder.h"
 
 #include <algorithm>
@@ -43,58 +48,149 @@ constexpr std::array<uint8_t, 64> makeLiteralCodes() {
 }
 constexpr std::array<uint8_t, 64> kLiteralCodes = makeLiteralCodes();
 
-// The six bits of the pixels from x on.
-inline unsigned groupAt(const uint64_t* words, size_t x) {
-    const size_t shift = x % 64;
-    uint64_t bits = words[x / 64] >> shift;
-    if (shift > 58) bits |= words[x / 64 + 1] << (64 - shift);
-    return static_cast<unsigned>(bits & 0x3F);
+// Two literal bytes of the twelve pixels whose bits stand at bits 0 to 11,
+// the first six pixels' byte in the low half.
+constexpr std::array<uint16_t, 4096> makeLiteralPairs() {
+    std::array<uint16_t, 4096> pairs{};
+    for (unsigned bits = 0; bits < 4096; ++bits)
+        pairs[bits] = static_cast<uint16_t>(kLiteralCodes[bits & 0x3F] | kLiteralCodes[bits >> 6] << 8);
+    return pairs;
+}
+constexpr std::array<uint16_t, 4096> kLiteralPairs = makeLiteralPairs();
+
+// The bits of a word are stored lowest first, so the bits from x on are
+// one unaligned load at byte x / 8 and a shift by x % 8: a window of 57
+// bits at least, of which 56 are used.
+constexpr size_t kWindowBits = 56;
+
+// Every sixth bit of a window, bits 0 to 54: the places where the groups
+// of one grouping begin. The grouping's next place is 60 pixels on, where
+// the next window begins with the same places at the same bits.
+constexpr uint64_t kEverySixth = 0x0041041041041041;
+constexpr size_t kPlacesStep = 60;
+
+// The bits from bit x on of bits, at least kWindowBits of them (x inside
+// the row, so the word after x's exists).
+inline uint64_t bitsFrom(const uint64_t* bits, size_t x) {
+    uint64_t window;
+    std::memcpy(&window, reinterpret_cast<const uint8_t*>(bits) + x / 8, sizeof window);
+    return window >> (x % 8);
 }
 
-// The first pixel at or after x whose bit differs from bit, or width.
-size_t runEnd(const uint64_t* words, size_t x, size_t width, bool bit) {
-    const uint64_t flip = bit ? ~uint64_t{0} : 0;
-    size_t word = x / 64;
-    uint64_t differs = (words[word] ^ flip) >> (x % 64);
-    if (differs != 0) return std::min(width, x + static_cast<size_t>(std::countr_zero(differs)));
-    for (++word; word * 64 < width; ++word) {
-        differs = words[word] ^ flip;
-        if (differs != 0) return std::min(width, word * 64 + static_cast<size_t>(std::countr_zero(differs)));
+// The six bits of the pixels from x on.
+inline unsigned groupAt(const uint64_t* words, size_t x) { return static_cast<unsigned>(bitsFrom(words, x) & 0x3F); }
+
+// Marks where a plane's pixels change and where its runs may begin, one
+// bit per pixel in words as the plane's bits are, with a spare word of 0
+// bits: bit x of changes when pixel x + 1 differs from pixel x, bit x of
+// starts when the six pixels from x on share their bit and lie inside the
+// row.
+void markPlane(const uint64_t* words, size_t width, uint64_t* changes, uint64_t* starts) {
+    const size_t wordCount = (width + 63) / 64;
+    for (size_t word = 0; word < wordCount; ++word) {
+        const uint64_t bits = words[word];
+        const uint64_t next = words[word + 1];
+        // A change at x, then at any of x to x + 1, x + 3 and x + 4: the
+        // next word's changes are needed only at its first few pixels.
+        const uint64_t changed = bits ^ (bits >> 1 | next << 63);
+        const uint64_t nextChanged = next ^ next >> 1;
+        const uint64_t within2 = changed | (changed >> 1 | nextChanged << 63);
+        const uint64_t nextWithin2 = nextChanged | nextChanged >> 1;
+        const uint64_t within4 = within2 | (within2 >> 2 | nextWithin2 << 62);
+        changes[word] = changed;
+        starts[word] = ~(within4 | (changed >> 4 | nextChanged << 60));
+    }
+    changes[wordCount] = 0;
+    starts[wordCount] = 0;
+    // Six pixels inside the row begin before width - 5; the 0 bits behind
+    // the row must not look like the end of a run of 0 pixels.
+    const size_t limit = width >= 6 ? width - 5 : 0;
+    for (size_t word = limit / 64; word < wordCount; ++word) {
+        const size_t inside = limit > word * 64 ? limit - word * 64 : 0;
+        starts[word] &= (uint64_t{1} << inside) - 1;
+    }
+}
+
+// The first run start at or after x (x inside the row) among the places of
+// the grouping that begins at x, or width.
+size_t nextRunStart(const uint64_t* starts, size_t x, size_t width) {
+    for (; x < width; x += kPlacesStep) {
+        const uint64_t found = bitsFrom(starts, x) & kEverySixth;
+        if (found != 0) return x + static_cast<size_t>(std::countr_zero(found));
     }
     return width;
 }
 
-// Emits a run of length pixels of the given bit.
-uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
-    const uint8_t high = bit ? 0x80 : 0x00;
-    while (length > 63) {
-        size_t units = std::min(length / 64, kLongRunUnits);
-        *out++ = static_cast<uint8_t>(high | 0x40 | units);
-        length -= units * 64;
+// The end of the run that begins at start: the first pixel after the six
+// that differs from the one before it, or width.
+size_t runEnd(const uint64_t* changes, size_t start, size_t width) {
+    for (size_t x = start + 5; x < width; x += kWindowBits) {
+        const uint64_t found = bitsFrom(changes, x);
+        if (found != 0) return std::min(width, x + static_cast<size_t>(std::countr_zero(found)) + 1);
     }
-    if (length != 0) *out++ = static_cast<uint8_t>(high | length);
-    return out;
+    return width;
 }
 
-// Encodes the plane whose bits words hold.
-size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
-    uint8_t* code = out;
-    size_t x = 0;
-    while (x + 6 <= width) {
-        const unsigned group = groupAt(words, x);
-        if (group == 0 || group == 0x3F) {
-            const bool bit = group != 0;
-            const size_t end = runEnd(words, x + 6, width, bit);
-            code = emitRun(code, end - x, bit);
-            x = end;
-        } else {
-            *code++ = kLiteralCodes[group];
-            x += 6;
-        }
+// Emits the literals of the groups from x up to end: (end - x) / 6 of them,
+// one more for fewer than six pixels left at the row's end. While out has
+// room for eight bytes, eight literals are written at once and those past
+// end are overwritten by the codes that follow.
+uint8_t* emitLiterals(const uint64_t* words, size_t x, size_t end, uint8_t* code, const uint8_t* codeEnd) {
+    size_t count = (end - x + 5) / 6;
+    while (codeEnd - code >= 8) {
+        const uint64_t bits = bitsFrom(words, x);
+        const uint64_t eight = uint64_t{kLiteralPairs[bits & 0xFFF]} | uint64_t{kLiteralPairs[bits >> 12 & 0xFFF]} << 16 |
+                               uint64_t{kLiteralPairs[bits >> 24 & 0xFFF]} << 32 |
+                               uint64_t{kLiteralPairs[bits >> 36 & 0xFFF]} << 48;
+        std::memcpy(code, &eight, sizeof eight);
+        if (count <= 8) return code + count;
+        code += 8;
+        count -= 8;
+        x += 48;
     }
-    // Fewer than six pixels left: one literal, the missing pixels 0 bits
-    // (the bits behind the row already are).
-    if (x < width) *code++ = kLiteralCodes[groupAt(words, x)];
+    for (; count != 0; --count, x += 6) *code++ = kLiteralCodes[groupAt(words, x)];
+    return code;
+}
+
+// Emits a run of length (at least 6) pixels of the given bit: long-run
+// bytes of up to 31 x 64 pixels, then a short run of the rest.
+uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
+    const uint8_t high = bit ? 0x80 : 0x00;
+    if (length >= kLongRunUnits * 64) {
+        while (length > 63) {
+            size_t units = std::min(length / 64, kLongRunUnits);
+            *out++ = static_cast<uint8_t>(high | 0x40 | units);
+            length -= units * 64;
+        }
+        if (length != 0) *out++ = static_cast<uint8_t>(high | length);
+        return out;
+    }
+    // At most one long-run byte and one short-run byte, both written
+    // without a test: the short one over the long one where there is no
+    // long one, and a short one of no pixels is overwritten by the next
+    // code. The room for it is there, as the long run took 64 pixels.
+    out[0] = static_cast<uint8_t>(high | 0x40 | length / 64);
+    out += length >= 64;
+    out[0] = static_cast<uint8_t>(high | length % 64);
+    return out + (length % 64 != 0);
+}
+
+// Encodes the plane whose bits words hold into out, which holds
+// maxEncodedPlaneSize(width) bytes.
+size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
+    std::array<uint64_t, kWords> changes, starts;
+    markPlane(words, width, changes.data(), starts.data());
+    uint8_t* code = out;
+    const uint8_t* const codeEnd = out + maxEncodedPlaneSize(width);
+    size_t x = 0;
+    while (x < width) {
+        const size_t start = nextRunStart(starts.data(), x, width);
+        code = emitLiterals(words, x, start, code, codeEnd);
+        if (start == width) break;
+        const size_t end = runEnd(changes.data(), start, width);
+        code = emitRun(code, end - start, (words[start / 64] >> (start % 64) & 1) != 0);
+        x = end;
+    }
     return static_cast<size_t>(code - out);
 }
 

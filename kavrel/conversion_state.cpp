@@ -35,7 +35,7 @@ int reserveDecoderTables(ConversionState& state) {
 
 int setUpBuffers(ConversionState& state) {
     if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels) ||
-        !reserve(state.levelRow, state.width) || !reserve(state.encodedRow, 3 * size_t{state.width}))
+        !reserve(state.levelRow, levelRowSize(state.width)) || !reserve(state.encodedRow, 3 * size_t{state.width}))
         return -1;
     // Each plane buffer holds the longest code an encoded plane of this
     // width can take.

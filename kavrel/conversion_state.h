@@ -48,6 +48,10 @@ struct ColourTables {
 // pixel alone after a full tail.
 constexpr size_t kTailPixels = 8;
 
+// The levels a row of width pixels needs in levelRow: three channels' for a
+// split row of pixels without colour map.
+constexpr size_t levelRowSize(size_t width) { return 3 * width; }
+
 // One LZW dictionary entry: the code of its string without the last pixel,
 // that last pixel, the number of pixels of the string and its tail. They
 // lie together because the decoder reads them together.
@@ -118,7 +122,9 @@ struct ConversionState {
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
-    std::vector<uint8_t> levelRow;  // one channel's levels of the current row
+    // One channel's levels of the current row; a split row of pixels holds
+    // its red, green and blue levels one behind the other.
+    std::vector<uint8_t> levelRow;
     // The colour indices (or red, green, blue bytes) of the row whose codes
     // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;

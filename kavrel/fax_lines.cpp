@@ -49,7 +49,7 @@ std::unique_ptr<ParallelRowSink::Scratch> FaxLineSink::newScratch() {
     encoder.splitColours = state_.splitColours;
     encoder.width = state_.width;
     encoder.colourTables = state_.colourTables;
-    encoder.levelRow.resize(state_.width);
+    encoder.levelRow.resize(levelRowSize(state_.width));
     encoder.encodedRow.resize(3 * size_t{state_.width});
     reservePlanes(state_, encoder.planes);
     return scratch;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,9 @@
 #include "fax_lines.h"
 #include "gif_picture.h"
 #include "gif_reader.h"
+#include "held_messages.h"
 #include "input_name.h"
+#include "jpeg_rows.h"
 #include "lzw_decoder.h"
 #include "pass_files.h"
 #include "picture_decoders.h"
@@ -78,20 +81,24 @@ std::string outputThatIsInput(const ConversionState& state) {
 
 // Every check that comes before the first output file: the line counters of
 // every program that reads fax picture files are signed 16-bit quantities,
-// and no output may replace the picture being read. 0, or the exit status 1.
-int checkOutput(const ConversionState& state) {
+// and no output may replace the picture being read. The line that says why
+// the output cannot be written, or an empty one.
+std::string outputProblem(const ConversionState& state) {
     const int64_t lines = countFinalLines(state);
-    if (lines > static_cast<int64_t>(kMaxFaxLines)) {
-        std::fprintf(state.messages, "fax-image would have %lld lines, at most %u are possible\r\n",
-                     static_cast<long long>(lines), static_cast<unsigned>(kMaxFaxLines));
-        return 1;
-    }
-    if (const std::string name = outputThatIsInput(state); !name.empty()) {
-        std::fprintf(state.messages, "fax-file %s would replace the picture itself; give another fax_filename\r\n",
-                     name.c_str());
-        return 1;
-    }
-    return 0;
+    if (lines > static_cast<int64_t>(kMaxFaxLines))
+        return "fax-image would have " + std::to_string(lines) + " lines, at most " + std::to_string(kMaxFaxLines) +
+               " are possible";
+    if (const std::string name = outputThatIsInput(state); !name.empty())
+        return "fax-file " + name + " would replace the picture itself; give another fax_filename";
+    return {};
+}
+
+// outputProblem printed: 0, or the exit status 1.
+int checkOutput(const ConversionState& state) {
+    const std::string problem = outputProblem(state);
+    if (problem.empty()) return 0;
+    std::fprintf(state.messages, "%s\r\n", problem.c_str());
+    return 1;
 }
 
 // The end of every conversion: the result, the end of the output files, and
@@ -176,6 +183,8 @@ int convertGif(ConversionState& state) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
+    // Rows the picture data never reach stay white, like paper.
+    std::fill(whole.rgb.begin(), whole.rgb.end(), uint8_t{255});
     if (setUpBuffers(state) != 0) {
         state.refusal = "not enough memory for a picture " + std::to_string(picture.width) + " pixels wide";
         return refuseInput(state);
@@ -211,34 +220,108 @@ bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-// A picture without colour map: decoded whole by its library, scaled when
-// it does not fit, and converted pixel by pixel.
+// The report of a picture without colour map.
+void printColourReport(const ConversionState& state, PictureSize size, PictureSize fax, const char* kind) {
+    std::FILE* out = state.messages;
+    std::fprintf(out, "\npicture parameters :\r\n");
+    std::fprintf(out, "%u * %u pixels, %s\r\n", size.width, size.height, kind);
+    printReportTail(state, size, fax, false);
+}
+
+// A picture without colour map decoded whole: scaled when it does not fit,
+// and converted pixel by pixel.
+int convertWholePicture(ConversionState& state, RgbPicture& picture, const char* kind) {
+    const PictureSize size{picture.width, picture.height};
+    PictureSize fax;
+    if (!chooseFaxSize(state, size, fax) || !setUpFaxPicture(state, fax)) return refuseInput(state);
+    printColourReport(state, size, fax, kind);
+    if (state.listColourMap) return 0;
+    if (checkOutput(state) != 0) return 1;
+    return endConversion(state, writeScaled(state, picture, fax));
+}
+
+// A JPEG whose fax picture has its size, and whose conversion will write
+// its files: each row becomes fax lines as soon as it is decoded. A file
+// found damaged on the way leaves nothing and prints nothing but its
+// refusal, as when it is decoded whole first.
+int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, const char* kind) {
+    const PictureSize size{rows.width(), rows.height()};
+    printColourReport(state, size, size, kind);
+    std::vector<uint8_t> row(size_t{3} * size.width);
+    // Rows are encoded and written on threads of their own while the next
+    // ones are decoded; the files are created on this thread, so what that
+    // prints is held here too.
+    FaxLineSink sink(state, RowPixels::rgb);
+    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state));
+    const int begun = lines.beginPass(0);
+    PictureProblem problem;
+    bool sound = true;
+    for (uint32_t y = 0; y < size.height && sound; ++y) {
+        sound = rows.readRow(row, problem);
+        // Files that cannot be written: the picture is still decoded to tell
+        // a damaged one.
+        if (sound && begun == 0) lines.row(row, static_cast<int>(y), 0);
+    }
+    lines.finish();
+    if (sound) sound = rows.finish(problem);
+    if (!sound) {
+        held.drop();
+        abandonOutput(state);
+        state.refusal = problem.text;
+        return refuseInput(state);
+    }
+    held.passOn();
+    return endConversion(state, begun != 0 ? begun : kConverted);
+}
+
+// Whether a JPEG of size can be converted row by row: its fax picture has
+// its size, it is converted rather than listed, and every check before the
+// output files passes. All else (even a refusal, which a damaged file's
+// refusal must still come before) takes the whole picture.
+bool convertsRowByRow(ConversionState& state, PictureSize size) {
+    PictureSize fax;
+    if (state.listColourMap || !chooseFaxSize(state, size, fax) || !(fax == size)) return false;
+    return setUpFaxPicture(state, fax) && outputProblem(state).empty();
+}
+
+int convertJpeg(ConversionState& state, std::span<const uint8_t> file) {
+    const char* kind = formatName(file);
+    JpegRows rows;
+    PictureProblem problem;
+    if (!rows.open(file, problem)) {
+        state.refusal = problem.text;
+        return refuseInput(state);
+    }
+    if (convertsRowByRow(state, {rows.width(), rows.height()})) {
+        HeldMessages held(state);
+        if (held.holding()) return convertJpegRows(state, rows, held, kind);
+    }
+    state.refusal.clear();
+    RgbPicture picture;
+    if (!decodeJpegRows(rows, picture, problem)) {
+        state.refusal = problem.text;
+        return refuseInput(state);
+    }
+    return convertWholePicture(state, picture, kind);
+}
+
+// A picture without colour map: JPEG row by row where it can, the other
+// formats decoded whole by their library.
 int convertColourPicture(ConversionState& state, PictureFormat format) {
     std::vector<uint8_t> file;
     if (!readWholeFile(state.inputName, file, state.refusal)) return refuseInput(state);
+    if (format == PictureFormat::jpeg) return convertJpeg(state, file);
     RgbPicture picture;
     PictureProblem problem;
-    bool decoded = false;
-    if (format == PictureFormat::png) decoded = decodePng(file, picture, problem);
-    else if (format == PictureFormat::jpeg) decoded = decodeJpeg(file, picture, problem);
-    else decoded = decodeWebp(file, picture, problem);
+    const bool decoded =
+        format == PictureFormat::png ? decodePng(file, picture, problem) : decodeWebp(file, picture, problem);
     const char* kind = formatName(file);
     file = {};
     if (!decoded) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
-    const PictureSize size{picture.width, picture.height};
-    PictureSize fax;
-    if (!chooseFaxSize(state, size, fax) || !setUpFaxPicture(state, fax)) return refuseInput(state);
-
-    std::FILE* out = state.messages;
-    std::fprintf(out, "\npicture parameters :\r\n");
-    std::fprintf(out, "%u * %u pixels, %s\r\n", size.width, size.height, kind);
-    printReportTail(state, size, fax, false);
-    if (state.listColourMap) return 0;
-    if (checkOutput(state) != 0) return 1;
-    return endConversion(state, writeScaled(state, picture, fax));
+    return convertWholePicture(state, picture, kind);
 }
 
 // Tells the picture's format by its first bytes.

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 
+#include "colour_levels.h"
 #include "line_record.h"
 #include "plane_encoder.h"
 
@@ -55,41 +57,6 @@ uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels
                                  static_cast<long double>(blue) * kBlueWeight;
     const long double level = sixtyFourLevels ? (weighted + 2.0L) / kDivisor64 : (weighted + 8.0L) / 17.0L;
     return static_cast<uint8_t>(std::trunc(level));
-}
-
-uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels) {
-    // The weighted sum is a multiple of 1/100 away from the rounding of the
-    // constants, which moves it by less than 1e-14: unless the exact level
-    // is a whole number, it lies at least 1/1700 (1/405 with 64 levels)
-    // from one, and cutting the exact fraction gives what the
-    // extended-precision formula gives. Whole numbers are where that
-    // rounding decides (the greys 17k - 8 fall one level lower), so there
-    // the formula itself is evaluated.
-    const unsigned hundredths = 30u * red + 59u * green + 11u * blue;
-    const unsigned numerator = hundredths + (sixtyFourLevels ? 200u : 800u);
-    const unsigned divisor = sixtyFourLevels ? 405u : 1700u;
-    if (numerator % divisor == 0) return greyLevel(red, green, blue, sixtyFourLevels);
-    return static_cast<uint8_t>(numerator / divisor);
-}
-
-namespace {
-// The levels of a row for one grey depth; fixed constants let the compiler
-// turn the division into a multiplication.
-template <unsigned addend, unsigned divisor>
-void greyLevelsOfRow(const uint8_t* rgb, uint8_t* levels, size_t count, bool sixtyFourLevels) {
-    for (size_t x = 0; x < count; ++x, rgb += 3) {
-        const unsigned numerator = 30u * rgb[0] + 59u * rgb[1] + 11u * rgb[2] + addend;
-        const unsigned level = numerator / divisor;
-        // A pixel on a level boundary (rare) once more through the formula.
-        levels[x] = numerator != level * divisor ? static_cast<uint8_t>(level)
-                                                 : greyLevel(rgb[0], rgb[1], rgb[2], sixtyFourLevels);
-    }
-}
-}  // namespace
-
-void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels) {
-    if (sixtyFourLevels) greyLevelsOfRow<200, 405>(rgb.data(), levels.data(), levels.size(), true);
-    else greyLevelsOfRow<800, 1700>(rgb.data(), levels.data(), levels.size(), false);
 }
 
 void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -154,10 +121,9 @@ bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
     return false;
 }
 
-// Encodes every plane of channel from the levels of the row, all planes
-// in one pass over the levels.
-void encodeLevels(ConversionState& state, int channel) {
-    std::span<const uint8_t> levels(state.levelRow.data(), state.width);
+// Encodes every plane of channel from levels, all planes in one pass over
+// them; the second form from the levels in levelRow.
+void encodeLevels(ConversionState& state, int channel, std::span<const uint8_t> levels) {
     ChannelPlanes& planes = state.planes[channel];
     const int planeCount = topPlane(state) + 1;
     std::array<std::span<uint8_t>, kPlaneSlots> codes;
@@ -165,6 +131,22 @@ void encodeLevels(ConversionState& state, int channel) {
     for (int plane = 0; plane < planeCount; ++plane) codes[plane] = planes.codes[plane];
     encodePlanes(levels, planeCount, codes, lengths);
     for (int plane = 0; plane < planeCount; ++plane) planes.codeLength[plane] = static_cast<uint16_t>(lengths[plane]);
+}
+
+void encodeLevels(ConversionState& state, int channel) { encodeLevels(state, channel, {state.levelRow.data(), state.width}); }
+
+// The level of every colour index of row through table: one lookup per
+// pixel, eight pixels per step so that their loads overlap (twice as fast
+// as one pixel per step).
+void lookUpLevels(std::span<const uint8_t> row, const std::array<uint8_t, 256>& table, uint8_t* levels) {
+    const size_t width = row.size();
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::array<uint8_t, 8> eight;
+        for (size_t k = 0; k < 8; ++k) eight[k] = table[row[x + k]];
+        std::memcpy(levels + x, eight.data(), eight.size());
+    }
+    for (; x < width; ++x) levels[x] = table[row[x]];
 }
 
 }  // namespace
@@ -175,9 +157,7 @@ void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
     if (planesHold(state, row)) return;
     uint8_t* levels = state.levelRow.data();
     for (int channel : channelsInUse(state)) {
-        // One table lookup per pixel and channel.
-        const auto& table = tableOf(state, channel);
-        for (size_t x = 0; x < width; ++x) levels[x] = table[row[x]];
+        lookUpLevels(row, tableOf(state, channel), levels);
         encodeLevels(state, channel);
     }
 }
@@ -186,19 +166,17 @@ void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
     const size_t width = state.width;
     std::span<const uint8_t> row = rgb.first(3 * width);
     if (planesHold(state, row)) return;
-    uint8_t* levels = state.levelRow.data();
-    // The levels fillColourEntry gives a colour: the component shifted when
+    // The levels fillColourEntry gives a colour: the components shifted when
     // splitting, the grey formula otherwise.
-    const int shift = state.sixtyFourGreys ? 2 : 4;
-    for (int channel : channelsInUse(state)) {
-        if (channel == 0) {
-            greyLevelsOfPixels(row, state.sixtyFourGreys, {levels, width});
-        } else {
-            const size_t component = static_cast<size_t>(channel - 1);
-            for (size_t x = 0; x < width; ++x) levels[x] = static_cast<uint8_t>(row[3 * x + component] >> shift);
-        }
-        encodeLevels(state, channel);
+    uint8_t* levels = state.levelRow.data();
+    if (!state.splitColours) {
+        greyLevelsOfPixels(row.data(), width, state.sixtyFourGreys, levels);
+        encodeLevels(state, 0, {levels, width});
+        return;
     }
+    componentLevelsOfPixels(row.data(), width, state.sixtyFourGreys ? 2 : 4, levels);
+    for (int channel : channelsInUse(state))
+        encodeLevels(state, channel, {levels + static_cast<size_t>(channel - 1) * width, width});
 }
 
 int writeRow(ConversionState& state) {

@@ -15,12 +15,6 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
 // The grey level of a colour at 16 or 64 levels.
 uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
 
-// The same level, computed in integers wherever that gives the same result,
-// for pictures whose every pixel has a colour of its own.
-uint8_t greyLevelOfPixel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
-// greyLevelOfPixel of every pixel of a row of red, green, blue bytes.
-void greyLevelsOfPixels(std::span<const uint8_t> rgb, bool sixtyFourLevels, std::span<uint8_t> levels);
-
 // Sets lineScale, plannedLineCount and headerModul from the picture size and
 // the requested modul; the second form for a fax picture of width x height
 // made from a picture of another size.

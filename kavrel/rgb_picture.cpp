@@ -12,7 +12,7 @@ bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, Pictur
         return false;
     }
     try {
-        picture.rgb.assign(static_cast<size_t>(pixels) * 3, 255);
+        picture.rgb.resize(static_cast<size_t>(pixels) * 3);
     } catch (const std::bad_alloc&) {
         problem.text = "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return false;

@@ -4,14 +4,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Makes a vector's new elements without setting them: the pixels of a
+// picture that its decoder writes in full are not first filled (megabytes of
+// memory touched twice).
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* place) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 struct RgbPicture {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // 3 bytes per pixel, rows top to bottom
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> rgb;  // 3 bytes per pixel, rows top to bottom
 
     std::span<const uint8_t> row(uint32_t y) const {
         return std::span(rgb).subspan(size_t{3} * width * y, size_t{3} * width);
@@ -30,8 +51,9 @@ struct PictureProblem {
     std::string text;
 };
 
-// Reserves width x height white pixels; false (with the reason) when the
-// picture is larger than kMostPicturePixels or memory is short.
+// Reserves width x height pixels, not set: the caller writes every one (or
+// fills the picture first). False (with the reason) when the picture is
+// larger than kMostPicturePixels or memory is short.
 bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem);
 
 // Puts pixels of red, green, blue and alpha onto white paper: each component

@@ -1,10 +1,13 @@
 // Decoding and plane encoding speed of the fax picture file library, in
 // MPixel/s (items processed = pixels of whole lines), on 1600-pixel lines
 // of photo-like content (smooth gradients with noise: mostly literal codes)
-// and chart-like content (white with black lines: mostly runs).
+// chart-like content (white with black lines: mostly runs) and dithered
+// photos (smooth shading diffused to the levels: low planes literals, the
+// middle planes runs and literals mixed, as in converted GIF photos).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <span>
 #include <vector>
@@ -18,11 +21,37 @@ namespace {
 constexpr size_t kWidth = 1600;
 constexpr int kLines = 64;
 
-enum Content { photo, chart };
+enum Content { photo, chart, dithered };
+
+// Floyd-Steinberg error diffusion of soft shading with fine texture.
+std::vector<std::vector<uint8_t>> ditheredRows(int top) {
+    std::vector<std::vector<double>> field(kLines + 1, std::vector<double>(kWidth + 2));
+    for (int y = 0; y < kLines; ++y)
+        for (size_t x = 0; x < kWidth; ++x) {
+            const double u = static_cast<double>(x) / kWidth, v = 0.3 + static_cast<double>(y) / kWidth;
+            field[y][x + 1] = top * std::clamp(0.5 + 0.35 * std::cos(3.1 * v) * std::sin(2.3 * u + 0.7) +
+                                                   0.06 * std::sin(90 * u + 40 * std::sin(9 * v)) * std::sin(70 * v),
+                                               0.0, 1.0);
+        }
+    std::vector<std::vector<uint8_t>> rows(kLines, std::vector<uint8_t>(kWidth));
+    for (int y = 0; y < kLines; ++y)
+        for (size_t x = 0; x < kWidth; ++x) {
+            const double value = field[y][x + 1];
+            const int level = std::clamp(static_cast<int>(std::lround(value)), 0, top);
+            const double error = value - level;
+            rows[y][x] = static_cast<uint8_t>(level);
+            field[y][x + 2] += error * 7 / 16;
+            field[y + 1][x] += error * 3 / 16;
+            field[y + 1][x + 1] += error * 5 / 16;
+            field[y + 1][x + 2] += error / 16;
+        }
+    return rows;
+}
 
 std::vector<std::vector<uint8_t>> makeRows(Content content, int bits) {
     std::mt19937 random(1);
     const int top = (1 << bits) - 1;
+    if (content == dithered) return ditheredRows(top);
     std::vector<std::vector<uint8_t>> rows(kLines, std::vector<uint8_t>(kWidth));
     for (int y = 0; y < kLines; ++y)
         for (size_t x = 0; x < kWidth; ++x) {
@@ -116,6 +145,19 @@ void encodeAllPlanes(benchmark::State& state, Content content, PixelMode mode) {
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
 
+// One plane of every line, brought down to plane 0 so that only its own
+// bits are gathered.
+void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, int plane) {
+    auto rows = makeRows(content, mode + 1);
+    for (auto& row : rows)
+        for (uint8_t& level : row) level = static_cast<uint8_t>(level >> plane & 1);
+    std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
+    for (auto _ : state) {
+        for (const auto& row : rows) benchmark::DoNotOptimize(encodePlane(row, 0, codes));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
 // The gather of every plane's bits alone, by path.
 void gatherPlanes(benchmark::State& state, void (*gather)(const uint8_t*, size_t, int, uint64_t*)) {
     auto rows = makeRows(photo, 6);
@@ -137,6 +179,13 @@ BENCHMARK_CAPTURE(decodeVersion25, photo_64greys_flag, photo, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, photo_64greys, photo, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, chart_64greys, chart, pixelMode64Greys);
 BENCHMARK_CAPTURE(encodeAllPlanes, photo_16greys, photo, pixelMode16Greys);
+BENCHMARK_CAPTURE(encodeAllPlanes, dithered_16greys, dithered, pixelMode16Greys);
+BENCHMARK_CAPTURE(encodeAllPlanes, dithered_64greys, dithered, pixelMode64Greys);
+BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane0, dithered, pixelMode16Greys, 0);
+BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane1, dithered, pixelMode16Greys, 1);
+BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane2, dithered, pixelMode16Greys, 2);
+BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane3, dithered, pixelMode16Greys, 3);
+BENCHMARK_CAPTURE(encodeOnePlane, chart_16greys_plane3, chart, pixelMode16Greys, 3);
 BENCHMARK_CAPTURE(gatherPlanes, portable_64greys, gatherPlaneBitsPortable);
 #if defined(__SSE2__)
 BENCHMARK_CAPTURE(gatherPlanes, sse2_64greys, gatherPlaneBitsSse2);

@@ -140,10 +140,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     // The camera photo converted, beside its own library's decoding.
     for (const char* file : {"camera.png", "camera.jpg"})
-        for (bool sixtyFour : {false, true}) {
+        for (const char* option : {"", "-6", "-s"}) {
             std::vector<std::string> convert = {file, "out"};
-            if (sixtyFour) convert.insert(convert.begin(), "-6");
-            std::string name = std::string("kavrel/").append(file).append(sixtyFour ? "_6" : "");
+            if (*option != 0) convert.insert(convert.begin(), option);
+            std::string name = std::string("kavrel/").append(file);
+            if (*option != 0) name.append("_").append(option + 1);
             benchmark::RegisterBenchmark(name.c_str(), kavrelConvert, convert, messages)
                 ->Unit(benchmark::kMillisecond);
         }

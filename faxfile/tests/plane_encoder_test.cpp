@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -100,6 +102,98 @@ TEST(EncodePlanes, equal_the_planes_encoded_one_by_one) {
                     buffers[plane].resize(lengths[plane]);
                     EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane " << plane;
                 }
+            }
+        }
+    }
+}
+
+// The encoding rule pixel by pixel: from the left, six pixels of one bit
+// begin a run that takes in every following pixel of that bit; any other six
+// pixels (fewer at the row end, the missing ones 0) are one literal byte.
+std::vector<uint8_t> referenceEncoding(const std::vector<bool>& bits) {
+    std::vector<uint8_t> codes;
+    const size_t width = bits.size();
+    auto bitAt = [&](size_t x) { return x < width && bits[x]; };
+    size_t x = 0;
+    while (x < width) {
+        bool sixEqual = x + 6 <= width;
+        for (size_t k = 1; sixEqual && k < 6; ++k) sixEqual = bits[x + k] == bits[x];
+        if (!sixEqual) {
+            uint8_t literal = static_cast<uint8_t>(0x60 | bitAt(x) << 7);
+            for (size_t k = 1; k < 6; ++k) literal |= static_cast<uint8_t>(bitAt(x + k) << (5 - k));
+            codes.push_back(literal);
+            x += 6;
+            continue;
+        }
+        const bool bit = bits[x];
+        size_t length = 0;
+        while (x < width && bits[x] == bit) ++x, ++length;
+        const uint8_t high = bit ? 0x80 : 0x00;
+        for (; length >= 31 * 64; length -= 31 * 64) codes.push_back(high | 0x40 | 31);
+        if (length >= 64) codes.push_back(static_cast<uint8_t>(high | 0x40 | length / 64));
+        if (length % 64 != 0) codes.push_back(static_cast<uint8_t>(high | length % 64));
+    }
+    return codes;
+}
+
+// Bits in stretches of runs and noise whose lengths the shape bounds.
+struct RowShape {
+    const char* name;
+    size_t longestRun;
+    size_t longestNoise;
+};
+
+std::vector<bool> shapedBits(size_t width, const RowShape& shape, std::mt19937& random) {
+    std::vector<bool> bits;
+    bits.reserve(width);
+    while (bits.size() < width) {
+        const size_t run = 1 + random() % shape.longestRun;
+        bits.insert(bits.end(), std::min(run, width - bits.size()), random() % 2 == 1);
+        const size_t noise = random() % (shape.longestNoise + 1);
+        for (size_t k = 0; k < noise && bits.size() < width; ++k) bits.push_back(random() % 2 == 1);
+    }
+    return bits;
+}
+
+// Every plane of rows whose planes each have a shape of their own, through
+// encodePlanes and encodePlane, against the rule pixel by pixel.
+TEST(EncodePlanes, give_the_codes_of_the_rule_pixel_by_pixel) {
+    const RowShape shapes[] = {
+        {"short runs among literals", 12, 12},
+        {"runs of five to seven", 7, 2},
+        {"long runs", 3000, 8},
+        {"noise", 1, 200},
+        {"runs only", 200, 0},
+    };
+    std::vector<size_t> widths;
+    for (size_t width = 1; width <= 200; ++width) widths.push_back(width);
+    for (size_t width : {1599, 1600, 65535}) widths.push_back(width);
+    std::mt19937 random(5);
+    for (size_t width : widths) {
+        for (int planeCount = 1; planeCount <= 8; ++planeCount) {
+            std::vector<uint8_t> row(width);
+            std::vector<std::vector<uint8_t>> expected(planeCount);
+            std::vector<const char*> shapeNames(planeCount);
+            for (int plane = 0; plane < planeCount; ++plane) {
+                const RowShape& shape = shapes[random() % std::size(shapes)];
+                shapeNames[plane] = shape.name;
+                const std::vector<bool> bits = shapedBits(width, shape, random);
+                for (size_t x = 0; x < width; ++x) row[x] |= static_cast<uint8_t>(bits[x] << plane);
+                expected[plane] = referenceEncoding(bits);
+            }
+            // Bits above the planes asked for must not matter.
+            for (uint8_t& level : row) level |= static_cast<uint8_t>(random() << planeCount);
+            std::vector<std::vector<uint8_t>> buffers(planeCount, std::vector<uint8_t>(maxEncodedPlaneSize(width)));
+            std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
+            std::vector<size_t> lengths(planeCount);
+            ASSERT_TRUE(encodePlanes(row, planeCount, out, lengths));
+            for (int plane = 0; plane < planeCount; ++plane) {
+                buffers[plane].resize(lengths[plane]);
+                ASSERT_EQ(buffers[plane], expected[plane])
+                    << "width " << width << ", " << planeCount << " planes, plane " << plane << ": " << shapeNames[plane];
+                std::vector<uint8_t> single(maxEncodedPlaneSize(width));
+                single.resize(encodePlane(row, plane, single));
+                ASSERT_EQ(single, expected[plane]) << "width " << width << ", plane " << plane << ": " << shapeNames[plane];
             }
         }
     }

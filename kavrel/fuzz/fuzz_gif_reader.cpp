@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes as the GIF picture, converted in process with
 // each option set into a scratch folder; every fax picture file left behind
-// must open with openFaxFile and decode to its end.
+// must open with openFaxFile and decode to its end. kavrel tells a picture
+// by its content, so the JPEG seeds take the JPEG conversion, whose rows
+// become fax lines as they are decoded.
 #include <stdlib.h>
 
 #include <cstdint>

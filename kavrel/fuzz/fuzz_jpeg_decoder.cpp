@@ -1,4 +1,5 @@
-// Fuzz target: arbitrary bytes as a JPEG file, through kavrel's TurboJPEG decoder.
+// Fuzz target: arbitrary bytes as a JPEG file, through kavrel's JPEG decoder
+// (TurboJPEG's header check, libjpeg's rows).
 #include "picture_decoders.h"
 #include "picture_fuzzing.h"
 

@@ -31,22 +31,6 @@ TEST(GreyLevel, follows_the_extended_precision_formula) {
     }
 }
 
-TEST(GreyLevel, of_a_pixel_is_that_of_the_formula_for_every_colour) {
-    // Every red and green with every fifth blue: all sums of hundredths
-    // near each level boundary occur.
-    for (bool sixtyFour : {false, true}) {
-        int differing = 0;
-        for (unsigned red = 0; red < 256; ++red)
-            for (unsigned green = 0; green < 256; ++green)
-                for (unsigned blue = 0; blue < 256; blue += 5) {
-                    const auto r = static_cast<uint8_t>(red), g = static_cast<uint8_t>(green),
-                               b = static_cast<uint8_t>(blue);
-                    differing += greyLevelOfPixel(r, g, b, sixtyFour) != greyLevel(r, g, b, sixtyFour);
-                }
-        EXPECT_EQ(differing, 0) << (sixtyFour ? "64 levels" : "16 levels");
-    }
-}
-
 TEST(GreyLevel, greys_just_below_each_step_fall_one_level_lower) {
     // 17k - 8 in all three components: exact arithmetic would give level k.
     for (int k = 1; k <= 15; ++k) {
