@@ -33,15 +33,23 @@ int reserveDecoderTables(ConversionState& state) {
     return 0;
 }
 
-int setUpBuffers(ConversionState& state) {
-    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels) ||
-        !reserve(state.levelRow, levelRowSize(state.width)) || !reserve(state.encodedRow, 3 * size_t{state.width}))
-        return -1;
-    // Each plane buffer holds the longest code an encoded plane of this
-    // width can take.
+bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes) {
     const size_t planeSize = maxEncodedPlaneSize(state.width);
     for (int channel : channelsInUse(state))
-        for (auto& codes : state.planes[channel].codes)
-            if (!reserve(codes, planeSize)) return -1;
+        for (auto& codes : planes[channel].codes)
+            if (!reserve(codes, planeSize)) return false;
+    return true;
+}
+
+int setUpEncoderBuffers(ConversionState& state) {
+    if (!reserve(state.levelRow, levelRowSize(state.width)) || !reserve(state.encodedRow, 3 * size_t{state.width}) ||
+        !reservePlanes(state, state.planes))
+        return -1;
     return 0;
+}
+
+int setUpBuffers(ConversionState& state) {
+    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels))
+        return -1;
+    return setUpEncoderBuffers(state);
 }

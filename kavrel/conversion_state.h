@@ -146,3 +146,13 @@ int reserveDecoderTables(ConversionState& state);
 // Reserves the data buffer, the row buffers and the plane buffers of the
 // channels in use once the picture width is known; 0 or -1.
 int setUpBuffers(ConversionState& state);
+
+// What encoding a row takes, for the width and channels of state: the level
+// row, the encoded row and the plane buffers; 0 or -1. A row thread's own
+// encoder reserves these alone.
+int setUpEncoderBuffers(ConversionState& state);
+
+// Plane buffers for planes, each holding the longest code an encoded plane
+// of state's width can take, for the channels state uses; false when there
+// is no memory for them.
+bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes);

@@ -1,11 +1,11 @@
 #include "fax_lines.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "pass_files.h"
 #include "pixel_conversion.h"
-#include "plane_encoder.h"
 #include "row_thread.h"
 
 int FaxLineSink::beginPass(int passState) {
@@ -35,11 +35,6 @@ struct EncoderScratch : ParallelRowSink::Scratch {
 struct EncodedPlanes : ParallelRowSink::Prepared {
     std::array<ChannelPlanes, 4> planes;
 };
-
-void reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes) {
-    for (int channel : channelsInUse(state))
-        for (auto& codes : planes[channel].codes) codes.resize(maxEncodedPlaneSize(state.width));
-}
 }  // namespace
 
 std::unique_ptr<ParallelRowSink::Scratch> FaxLineSink::newScratch() {
@@ -49,15 +44,14 @@ std::unique_ptr<ParallelRowSink::Scratch> FaxLineSink::newScratch() {
     encoder.splitColours = state_.splitColours;
     encoder.width = state_.width;
     encoder.colourTables = state_.colourTables;
-    encoder.levelRow.resize(levelRowSize(state_.width));
-    encoder.encodedRow.resize(3 * size_t{state_.width});
-    reservePlanes(state_, encoder.planes);
+    // No memory: the row thread then sends the rows straight to the sink.
+    if (setUpEncoderBuffers(encoder) != 0) throw std::bad_alloc();
     return scratch;
 }
 
 std::unique_ptr<ParallelRowSink::Prepared> FaxLineSink::newPrepared() {
     auto prepared = std::make_unique<EncodedPlanes>();
-    reservePlanes(state_, prepared->planes);
+    if (!reservePlanes(state_, prepared->planes)) throw std::bad_alloc();
     return prepared;
 }
 
