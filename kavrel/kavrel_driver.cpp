@@ -247,20 +247,20 @@ int convertWholePicture(ConversionState& state, RgbPicture& picture, const char*
 int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, const char* kind) {
     const PictureSize size{rows.width(), rows.height()};
     printColourReport(state, size, size, kind);
-    std::vector<uint8_t> row(size_t{3} * size.width);
-    // Rows are encoded and written on threads of their own while the next
-    // ones are decoded; the files are created on this thread, so what that
-    // prints is held here too.
+    // Rows are decoded straight into the ring of the threads that encode
+    // and write them meanwhile, in batches of 64 rows: a row takes about
+    // 4 us to decode, and each batch may cost a wake of a thread. The files
+    // are created on this thread, so what that prints is held here too.
     FaxLineSink sink(state, RowPixels::rgb);
-    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state));
+    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state), {.slots = 512, .batch = 64});
     const int begun = lines.beginPass(0);
     PictureProblem problem;
     bool sound = true;
     for (uint32_t y = 0; y < size.height && sound; ++y) {
-        sound = rows.readRow(row, problem);
+        sound = rows.readRow(lines.rowRoom(), problem);
         // Files that cannot be written: the picture is still decoded to tell
         // a damaged one.
-        if (sound && begun == 0) lines.row(row, static_cast<int>(y), 0);
+        if (sound && begun == 0) lines.putRow(static_cast<int>(y), 0);
     }
     lines.finish();
     if (sound) sound = rows.finish(problem);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 
 namespace {
@@ -30,11 +31,15 @@ void RowThread::keepOffCallersProcessor() {
     for (std::thread& thread : threads_) pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
 }
 
-RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads) : sink_(sink) {
+RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ring)
+    : sink_(sink),
+      rowSize_(rowSize),
+      slotCount_(std::bit_ceil(std::max(ring.slots, uint32_t{2}))),
+      batch_(std::clamp(ring.batch, uint32_t{1}, slotCount_ / 2)) {
     if (threads <= 0) return;
     try {
         threads_.reserve(static_cast<size_t>(threads));
-        slots_.resize(kSlots);
+        slots_.resize(slotCount_);
         for (Slot& slot : slots_) {
             slot.pixels.resize(rowSize);
             slot.prepared = sink.newPrepared();
@@ -83,16 +88,36 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
         sink_.row(pixels, y, passState);
         return;
     }
+    const std::span<uint8_t> room = rowRoom();
+    const size_t size = std::min(pixels.size(), room.size());
+    std::copy_n(pixels.data(), size, room.data());
+    putSlot(size, y, passState);
+}
+
+std::span<uint8_t> RowThread::rowRoom() {
+    if (threads_.empty()) {
+        unthreadedRow_.resize(rowSize_);
+        return unthreadedRow_;
+    }
     const uint32_t put = put_.load(std::memory_order_relaxed);
-    if (put - written_.load() == kSlots) {
+    if (put - written_.load() == slotCount_) {
         // Every thread awake before the caller sleeps: a full ring is
         // always worked on.
         wakeTakers();
-        waitForWritten(put - kSlots / 2);
+        waitForWritten(put - slotCount_ / 2);
     }
-    Slot& slot = slots_[put % kSlots];
-    slot.size = std::min(pixels.size(), slot.pixels.size());
-    std::copy_n(pixels.data(), slot.size, slot.pixels.data());
+    return slots_[put % slotCount_].pixels;
+}
+
+void RowThread::putRow(int y, int passState) {
+    if (threads_.empty()) sink_.row(unthreadedRow_, y, passState);
+    else putSlot(rowSize_, y, passState);
+}
+
+void RowThread::putSlot(size_t size, int y, int passState) {
+    const uint32_t put = put_.load(std::memory_order_relaxed);
+    Slot& slot = slots_[put % slotCount_];
+    slot.size = size;
     slot.y = y;
     slot.passState = passState;
     // A release store: a locked exchange here would wait, once per row,
@@ -102,7 +127,7 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
     // count: a thread that counts itself in after that has the new put_
     // when it looks a last time before it sleeps.
     put_.store(put + 1, std::memory_order_release);
-    if (put + 1 - claimed_.load(std::memory_order_relaxed) < kBatch) return;
+    if (put + 1 - claimed_.load(std::memory_order_relaxed) < batch_) return;
     if (takersAsleep_.fetch_add(0) > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 }
 
@@ -142,7 +167,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         // seen, put_ holds every row.
         const bool ending = ending_.load();
         const uint32_t waiting = put_.load() - claimed_.load();
-        return waiting >= kBatch || (waiting != 0 && everyRow_.load()) || ending;
+        return waiting >= batch_ || (waiting != 0 && everyRow_.load()) || ending;
     };
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -155,26 +180,26 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
             takerWakeAsked_.store(false);
         }
         const uint32_t start = claimed_.load();
-        const uint32_t end = start + std::min(put_.load() - start, kBatch);
+        const uint32_t end = start + std::min(put_.load() - start, batch_);
         if (start == end) return;  // the end, and nothing left
         claimed_.store(end);
         lock.unlock();
 
         for (uint32_t index = start; index != end; ++index) {
-            Slot& slot = slots_[index % kSlots];
+            Slot& slot = slots_[index % slotCount_];
             sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
         }
 
         lock.lock();
-        slots_[start % kSlots].batchPrepared = true;
-        slots_[start % kSlots].batchEnd = end;
+        slots_[start % slotCount_].batchPrepared = true;
+        slots_[start % slotCount_].batchEnd = end;
         // Whoever is writing, or the thread whose batch is next, writes
         // every batch that is ready: no thread waits for its turn.
         if (writing_ || written_.load() != start) continue;
         writing_ = true;
-        for (uint32_t from = start; slots_[from % kSlots].batchPrepared; from = written_.load()) {
-            slots_[from % kSlots].batchPrepared = false;
-            const uint32_t to = slots_[from % kSlots].batchEnd;
+        for (uint32_t from = start; slots_[from % slotCount_].batchPrepared; from = written_.load()) {
+            slots_[from % slotCount_].batchPrepared = false;
+            const uint32_t to = slots_[from % slotCount_].batchEnd;
             lock.unlock();
             writeRows(from, to);
             lock.lock();
@@ -185,7 +210,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
 
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
-        Slot& slot = slots_[index % kSlots];
+        Slot& slot = slots_[index % slotCount_];
         sink_.write(*slot.prepared, slot.y, slot.passState);
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))

@@ -2,8 +2,8 @@
 // own, so that a picture's rows are encoded and written while the next ones
 // are decoded, and encoded on several threads when one is not enough.
 //
-// Rows are copied into a bounded ring and go over in batches: waking a
-// sleeping thread costs more than encoding a row. A thread takes the next
+// Rows are copied (or made in place) into a bounded ring and go over in
+// batches: waking a sleeping thread costs more than encoding a row. A thread takes the next
 // batch of rows once a batch waits (or a pass or the end wants every row)
 // and prepares them. Rows are written in the order they came, whichever
 // thread prepared them, and no thread waits for its turn to write: the one
@@ -37,9 +37,25 @@ int usableProcessors();
 
 class RowThread : public RowSink {
 public:
+    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
+    // measured alike, of 8 slower, for the GIF decoder's rows).
+    static constexpr uint32_t kSlots = 128;
+    static constexpr uint32_t kBatch = 16;
+    // The ring for rows that take longer to make: the fewer batches, the
+    // fewer times the caller wakes a thread, which costs it as much as
+    // making a few rows. The slots are rounded up to a power of two (so
+    // that a row's slot stays its own when the counts wrap around), a batch
+    // is at most half of them.
+    struct Ring {
+        uint32_t slots;
+        uint32_t batch;
+    };
+
     // Rows of at most rowSize bytes for sink, on `threads` threads of their
     // own (0: straight to the sink); fewer when fewer can be had.
-    RowThread(ParallelRowSink& sink, size_t rowSize, int threads);
+    RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ring);
+    RowThread(ParallelRowSink& sink, size_t rowSize, int threads)
+        : RowThread(sink, rowSize, threads, {kSlots, kBatch}) {}
     // Waits for the rows still queued, as finish does.
     ~RowThread() override;
     RowThread(const RowThread&) = delete;
@@ -47,16 +63,17 @@ public:
 
     int beginPass(int passState) override;
     void row(std::span<const uint8_t> pixels, int y, int passState) override;
+    // For a caller that makes its rows in place rather than copying them in
+    // with row: the room (rowSize bytes) of the next row, the caller's to
+    // fill until putRow hands it in as row y, all rowSize bytes of it.
+    // Nothing else is to be called between the two.
+    std::span<uint8_t> rowRoom();
+    void putRow(int y, int passState);
     // Returns once the sink has written every row and the threads have
     // ended; everything the sink did is then seen by the caller.
     void finish();
     // The number of threads the rows go to.
     int threads() const { return static_cast<int>(threads_.size()); }
-
-    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
-    // measured alike, of 8 slower).
-    static constexpr uint32_t kSlots = 128;
-    static constexpr uint32_t kBatch = 16;
 
 private:
     struct Slot {
@@ -71,6 +88,8 @@ private:
         uint32_t batchEnd = 0;
     };
 
+    // Hands in the row in the next slot, of size bytes.
+    void putSlot(size_t size, int y, int passState);
     void takeRows(ParallelRowSink::Scratch& scratch);
     // Writes the prepared rows from `from` up to `to`.
     void writeRows(uint32_t from, uint32_t to);
@@ -83,7 +102,12 @@ private:
     void keepOffCallersProcessor();
 
     ParallelRowSink& sink_;
+    const size_t rowSize_;
+    const uint32_t slotCount_;
+    const uint32_t batch_;
     std::vector<Slot> slots_;
+    // rowRoom's room without threads.
+    std::vector<uint8_t> unthreadedRow_;
     std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;
     // Rows handed in, taken by a thread, and written, counted from the start
     // (wrapping around 2^32); the ring holds the rows from written_ to put_.

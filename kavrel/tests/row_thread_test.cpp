@@ -2,6 +2,7 @@
 // failures, and the one-thread way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,42 +47,71 @@ struct Recorder : ParallelRowSink {
     }
 };
 
+constexpr size_t kRowSize = 16;
+
+// How rows are handed to a RowThread: copied in with row, or made in the
+// room of the ring's next row (rowRoom, putRow), which a row then fills.
+enum class Handing { copied, inPlace };
+
 // The rows of every pass of a picture of height rows, each row's bytes
 // telling its y, through sink; stops at a failing pass as the decoder does.
-int handRows(RowSink& sink, int height) {
+int handRows(RowSink& sink, int height, Handing handing = Handing::copied) {
+    auto* const rows = dynamic_cast<RowThread*>(&sink);
     for (int pass = 1; pass <= 4; ++pass) {
         if (int begun = sink.beginPass(pass); begun != 0) return begun;
         for (int y = pass - 1; y < height; y += 4) {
-            const std::string pixels = "y" + std::to_string(y) + std::string(static_cast<size_t>(y % 7), '.');
-            sink.row({reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()}, y, pass);
+            std::string pixels = "y" + std::to_string(y) + std::string(static_cast<size_t>(y % 7), '.');
+            if (handing == Handing::inPlace) pixels.resize(kRowSize, ' ');
+            if (handing == Handing::inPlace && rows != nullptr) {
+                const std::span<uint8_t> room = rows->rowRoom();
+                EXPECT_EQ(room.size(), kRowSize);
+                std::copy(pixels.begin(), pixels.end(), room.begin());
+                rows->putRow(y, pass);
+            } else {
+                sink.row({reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()}, y, pass);
+            }
         }
     }
     return 0;
 }
 
 // What the sink sees when the rows go to it directly.
-std::vector<std::string> directEvents(int height, int failingPass) {
+std::vector<std::string> directEvents(int height, int failingPass, Handing handing = Handing::copied) {
     Recorder direct;
     direct.failingPass = failingPass;
-    handRows(direct, height);
+    handRows(direct, height, handing);
     return direct.events;
 }
 
 TEST(RowThread, hands_every_row_over_in_order_and_begins_each_pass_after_the_rows_before_it) {
+    // The usual ring, a large one made in place, and one too small for
+    // its batch (which then is half the ring, rounded up to 8).
+    const struct {
+        RowThread::Ring ring;
+        Handing handing;
+    } ways[] = {{{RowThread::kSlots, RowThread::kBatch}, Handing::copied},
+                {{RowThread::kSlots, RowThread::kBatch}, Handing::inPlace},
+                {{512, 64}, Handing::inPlace},
+                {{6, 5}, Handing::copied}};
     // Heights below one batch, around the ring's size and several rings.
     for (int height : {1, 5, static_cast<int>(RowThread::kSlots) * 4 - 1, static_cast<int>(RowThread::kSlots) * 9 + 3}) {
         for (int threads : {0, 1, 3}) {
-            SCOPED_TRACE(testing::Message() << height << " rows, " << threads << " threads");
-            Recorder recorder;
-            RowThread rows(recorder, 16, threads);
-            EXPECT_EQ(rows.threads(), threads);
-            EXPECT_EQ(handRows(rows, height), 0);
-            rows.finish();
-            EXPECT_EQ(recorder.events, directEvents(height, -1));
-            // Passes begin where the caller is; rows are written where the
-            // threads are, or where the caller is without them.
-            for (std::thread::id id : recorder.passThreads) EXPECT_EQ(id, std::this_thread::get_id());
-            for (std::thread::id id : recorder.writeThreads) EXPECT_EQ(id == std::this_thread::get_id(), threads == 0);
+            for (const auto& way : ways) {
+                SCOPED_TRACE(testing::Message() << height << " rows, " << threads << " threads, ring of "
+                                                << way.ring.slots << " in batches of " << way.ring.batch
+                                                << (way.handing == Handing::inPlace ? ", made in place" : ""));
+                Recorder recorder;
+                RowThread rows(recorder, kRowSize, threads, way.ring);
+                EXPECT_EQ(rows.threads(), threads);
+                EXPECT_EQ(handRows(rows, height, way.handing), 0);
+                rows.finish();
+                EXPECT_EQ(recorder.events, directEvents(height, -1, way.handing));
+                // Passes begin where the caller is; rows are written where the
+                // threads are, or where the caller is without them.
+                for (std::thread::id id : recorder.passThreads) EXPECT_EQ(id, std::this_thread::get_id());
+                for (std::thread::id id : recorder.writeThreads)
+                    EXPECT_EQ(id == std::this_thread::get_id(), threads == 0);
+            }
         }
     }
 }
@@ -92,7 +122,7 @@ TEST(RowThread, failures_come_back_to_the_caller) {
     Recorder recorder;
     recorder.failingPass = 3;
     recorder.failingRow = 401;
-    RowThread rows(recorder, 16, 2);
+    RowThread rows(recorder, kRowSize, 2);
     EXPECT_EQ(handRows(rows, 1000), -1);
     rows.finish();
     EXPECT_EQ(recorder.events, directEvents(1000, 3));
@@ -103,7 +133,7 @@ TEST(RowThread, failures_come_back_to_the_caller) {
 TEST(RowThread, ends_with_the_rows_still_queued_when_it_goes) {
     Recorder recorder;
     {
-        RowThread rows(recorder, 16, 2);
+        RowThread rows(recorder, kRowSize, 2);
         ASSERT_EQ(rows.beginPass(0), 0);
         for (int y = 0; y < 3; ++y) rows.row({reinterpret_cast<const uint8_t*>("abc"), 3}, y, 0);
     }
