@@ -248,11 +248,11 @@ int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, 
     const PictureSize size{rows.width(), rows.height()};
     printColourReport(state, size, size, kind);
     // Rows are decoded straight into the ring of the threads that encode
-    // and write them meanwhile, in batches of 64 rows: a row takes about
-    // 4 us to decode, and each batch may cost a wake of a thread. The files
-    // are created on this thread, so what that prints is held here too.
+    // and write them meanwhile, in batches of 32 rows (a row takes about
+    // 4 us to decode). The files are created on this thread, so what that
+    // prints is held here too.
     FaxLineSink sink(state, RowPixels::rgb);
-    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state), {.slots = 512, .batch = 64});
+    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state), {.slots = 256, .batch = 32});
     const int begun = lines.beginPass(0);
     PictureProblem problem;
     bool sound = true;

@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <exception>
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// A thread waiting for a batch naps at most this long before it sleeps
+// until woken.
+constexpr Clock::duration kLongestNap = std::chrono::milliseconds(1);
+
 // Whether a count of rows has reached target; both count from the start
 // and may have wrapped around 2^32.
 bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
@@ -128,7 +135,8 @@ void RowThread::putSlot(size_t size, int y, int passState) {
     // when it looks a last time before it sleeps.
     put_.store(put + 1, std::memory_order_release);
     if (put + 1 - claimed_.load(std::memory_order_relaxed) < batch_) return;
-    if (takersAsleep_.fetch_add(0) > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
+    if (takersAsleep_.fetch_add(0) == threads() && !takerWakeAsked_.exchange(true))
+        wakeUnderMutex(takerWake_, false);
 }
 
 // Passing through the mutex orders the wake after the sleeper's last look
@@ -169,8 +177,21 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         const uint32_t waiting = put_.load() - claimed_.load();
         return waiting >= batch_ || (waiting != 0 && everyRow_.load()) || ending;
     };
+    // When this thread took its last batch, and how many rows had come.
+    Clock::time_point claimedAt = Clock::now();
+    uint32_t putAtClaim = put_.load();
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (!ready()) {
+            // It naps until the next batch should be there at the pace rows
+            // came since its last one, instead of sleeping until woken: a
+            // wake would cost the caller as much as making a few rows.
+            if (const uint32_t came = put_.load() - putAtClaim; came != 0) {
+                const Clock::duration perRow = (Clock::now() - claimedAt) / came;
+                const uint32_t missing = batch_ - std::min(batch_, put_.load() - claimed_.load());
+                takerWake_.wait_for(lock, std::min(perRow * missing, kLongestNap), ready);
+            }
+        }
         if (!ready()) {
             // A wake asked for earlier has been had: this sleep may be woken.
             takerWakeAsked_.store(false);
@@ -183,7 +204,13 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         const uint32_t end = start + std::min(put_.load() - start, batch_);
         if (start == end) return;  // the end, and nothing left
         claimed_.store(end);
+        claimedAt = Clock::now();
+        putAtClaim = put_.load();
+        // A further batch waits already: the threads awake fall behind, so
+        // one more is woken (the caller wakes one only when all sleep).
+        const bool behind = putAtClaim - end >= batch_;
         lock.unlock();
+        if (behind && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 
         for (uint32_t index = start; index != end; ++index) {
             Slot& slot = slots_[index % slotCount_];
