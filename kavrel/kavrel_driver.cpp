@@ -249,10 +249,12 @@ int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, 
     printColourReport(state, size, size, kind);
     // Rows are decoded straight into the ring of the threads that encode
     // and write them meanwhile, in batches of 32 rows (a row takes about
-    // 4 us to decode). The files are created on this thread, so what that
-    // prints is held here too.
+    // 4 us to decode; a larger ring measured slower, its memory costing
+    // more than it saved). The files are created on this thread, so what
+    // that prints is held here too.
     FaxLineSink sink(state, RowPixels::rgb);
-    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state), {.slots = 256, .batch = 32});
+    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state),
+                    {.slots = RowThread::kSlots, .batch = 32});
     const int begun = lines.beginPass(0);
     PictureProblem problem;
     bool sound = true;
