@@ -248,10 +248,10 @@ int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, 
     const PictureSize size{rows.width(), rows.height()};
     printColourReport(state, size, size, kind);
     // Rows are decoded straight into the ring of the threads that encode
-    // and write them meanwhile, in batches of 32 rows (a row takes about
-    // 4 us to decode; a larger ring measured slower, its memory costing
-    // more than it saved). The files are created on this thread, so what
-    // that prints is held here too.
+    // and write them meanwhile, in batches of 32 rows (measured a little
+    // faster than 16; a ring of 256 rows slower, its memory costing more
+    // than it saved). The files are created on this thread, so what that
+    // prints is held here too.
     FaxLineSink sink(state, RowPixels::rgb);
     RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state),
                     {.slots = RowThread::kSlots, .batch = 32});

@@ -3,9 +3,12 @@
 // are decoded, and encoded on several threads when one is not enough.
 //
 // Rows are copied (or made in place) into a bounded ring and go over in
-// batches: waking a sleeping thread costs more than encoding a row. A thread takes the next
-// batch of rows once a batch waits (or a pass or the end wants every row)
-// and prepares them. Rows are written in the order they came, whichever
+// batches: waking a sleeping thread costs more than encoding a row. A
+// thread takes the next batch of rows once a batch waits (or a pass or the
+// end wants every row) and prepares them. A thread out of rows naps until
+// the next batch should have come, at the pace rows came, before it sleeps
+// until woken; the caller wakes a thread only when all of them sleep, and a
+// thread that finds a further batch waiting behind its own wakes another. Rows are written in the order they came, whichever
 // thread prepared them, and no thread waits for its turn to write: the one
 // whose batch is next writes it and every batch after it that is ready by
 // then. The caller sleeps when the ring is full until half of it is free;
@@ -37,15 +40,10 @@ int usableProcessors();
 
 class RowThread : public RowSink {
 public:
-    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
-    // measured alike, of 8 slower, for the GIF decoder's rows).
-    static constexpr uint32_t kSlots = 128;
-    static constexpr uint32_t kBatch = 16;
-    // The ring for rows that take longer to make: the fewer batches, the
-    // fewer times the caller wakes a thread, which costs it as much as
-    // making a few rows. The slots are rounded up to a power of two (so
-    // that a row's slot stays its own when the counts wrap around), a batch
-    // is at most half of them.
+    // A ring of another shape, for rows that measured faster so: rows it
+    // holds, rounded up to a power of two (so that a row's slot stays its
+    // own when the counts wrap around), and rows in one batch, at most half
+    // of them.
     struct Ring {
         uint32_t slots;
         uint32_t batch;
@@ -74,6 +72,11 @@ public:
     void finish();
     // The number of threads the rows go to.
     int threads() const { return static_cast<int>(threads_.size()); }
+
+    // Rows the ring holds, and rows in one batch (batches of 16 to 64 rows
+    // measured alike, of 8 slower).
+    static constexpr uint32_t kSlots = 128;
+    static constexpr uint32_t kBatch = 16;
 
 private:
     struct Slot {
