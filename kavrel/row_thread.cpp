@@ -71,11 +71,41 @@ void RowThread::finish() {
     wakeTakers();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
+    takeSignalsOnceBegun();
+}
+
+int RowThread::finish(int result) {
+    finish();
+    const int failed = failure_.load();
+    return failed != 0 ? failed : result;
 }
 
 int RowThread::beginPass(int passState) {
-    if (!threads_.empty()) waitForAll();
-    return sink_.beginPass(passState);
+    if (threads_.empty()) return sink_.beginPass(passState);
+    // A failure is stored before the rows after it count as written: looked
+    // at after them, it is seen.
+    const bool nothingQueued = written_.load() == put_.load(std::memory_order_relaxed);
+    if (const int failed = failure_.load(); failed != 0) return failed;
+    if (nothingQueued) return sink_.beginPass(passState);
+    // Held back before the pass can begin on a thread, and taken again
+    // once it has begun.
+    if (!signalsHeld_) {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &callerSignals_);
+        signalsHeld_ = true;
+    }
+    Slot& slot = freeSlot();
+    slot.beginsPass = true;
+    slot.passState = passState;
+    slot.size = 0;
+    {
+        std::lock_guard lock(mutex_);
+        lastPass_ = put_.load(std::memory_order_relaxed);
+        passesWaiting_.fetch_add(1);
+    }
+    handIn();
+    return 0;
 }
 
 void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
@@ -83,6 +113,41 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
         sink_.row(pixels, y, passState);
         return;
     }
+    if (signalsHeld_) takeSignalsOnceBegun();
+    // The rows after a pass that failed are dropped, as they would never
+    // have been decoded.
+    if (failure_.load(std::memory_order_relaxed) != 0) return;
+    Slot& slot = freeSlot();
+    slot.beginsPass = false;
+    slot.size = std::min(pixels.size(), slot.pixels.size());
+    std::copy_n(pixels.data(), slot.size, slot.pixels.data());
+    slot.y = y;
+    slot.passState = passState;
+    handIn();
+}
+
+void RowThread::print(std::FILE* out, std::string_view text) {
+    if (!threads_.empty()) {
+        std::lock_guard lock(mutex_);
+        // After a pass that failed nothing more is printed.
+        if (failure_.load() != 0) return;
+        if (passesWaiting_.load() != 0) {
+            if (held_.empty() || held_.back().pass != lastPass_ || held_.back().out != out)
+                held_.push_back({lastPass_, out, std::string()});
+            held_.back().text.append(text);
+            return;
+        }
+    }
+    RowSink::print(out, text);
+}
+
+void RowThread::takeSignalsOnceBegun() {
+    if (!signalsHeld_ || passesWaiting_.load() != 0) return;
+    signalsHeld_ = false;
+    pthread_sigmask(SIG_SETMASK, &callerSignals_, nullptr);
+}
+
+RowThread::Slot& RowThread::freeSlot() {
     const uint32_t put = put_.load(std::memory_order_relaxed);
     if (put - written_.load() == kSlots) {
         // Every thread awake before the caller sleeps: a full ring is
@@ -90,11 +155,11 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
         wakeTakers();
         waitForWritten(put - kSlots / 2);
     }
-    Slot& slot = slots_[put % kSlots];
-    slot.size = std::min(pixels.size(), slot.pixels.size());
-    std::copy_n(pixels.data(), slot.size, slot.pixels.data());
-    slot.y = y;
-    slot.passState = passState;
+    return slots_[put % kSlots];
+}
+
+void RowThread::handIn() {
+    const uint32_t put = put_.load(std::memory_order_relaxed);
     // A release store: a locked exchange here would wait, once per row,
     // until every byte of the row had reached the ring's memory. Only once
     // a batch waits may a thread have to be woken; then the count of
@@ -126,23 +191,13 @@ void RowThread::waitForWritten(uint32_t written) {
     callerSleeps_.store(false);
 }
 
-void RowThread::waitForAll() {
-    const uint32_t put = put_.load(std::memory_order_relaxed);
-    if (written_.load() == put) return;
-    everyRow_.store(true);
-    wakeTakers();
-    waitForWritten(put);
-    everyRow_.store(false);
-}
-
 void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
     // Each of these stays true once it is, while the thread waits.
     const auto ready = [&] {
         // The end is asked for after the last row is handed in: once it is
         // seen, put_ holds every row.
         const bool ending = ending_.load();
-        const uint32_t waiting = put_.load() - claimed_.load();
-        return waiting >= kBatch || (waiting != 0 && everyRow_.load()) || ending;
+        return put_.load() - claimed_.load() >= kBatch || ending;
     };
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -162,7 +217,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
 
         for (uint32_t index = start; index != end; ++index) {
             Slot& slot = slots_[index % kSlots];
-            sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
+            if (!slot.beginsPass) sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
         }
 
         lock.lock();
@@ -186,9 +241,28 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
         Slot& slot = slots_[index % kSlots];
-        sink_.write(*slot.prepared, slot.y, slot.passState);
+        if (slot.beginsPass) beginQueuedPass(slot, index);
+        else if (failure_.load(std::memory_order_relaxed) == 0) sink_.write(*slot.prepared, slot.y, slot.passState);
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
             wakeUnderMutex(callerWake_, false);
     }
+}
+
+void RowThread::beginQueuedPass(const Slot& slot, uint32_t index) {
+    // Once a pass has failed, no later one begins.
+    const int begun = failure_.load(std::memory_order_relaxed) != 0 ? 0 : sink_.beginPass(slot.passState);
+    std::lock_guard lock(mutex_);
+    if (begun != 0) failure_.store(begun);
+    if (failure_.load() != 0) {
+        held_.clear();  // printed after the failure: never printed
+    } else {
+        // What the caller printed after handing this pass in, the first
+        // held. Printed under the mutex, so the caller's later text, which
+        // takes it, comes after.
+        auto after = held_.begin();
+        for (; after != held_.end() && after->pass == index; ++after) RowSink::print(after->out, after->text);
+        held_.erase(held_.begin(), after);
+    }
+    passesWaiting_.fetch_sub(1);
 }
