@@ -49,9 +49,8 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads) : sink_
     // Signals stay with the caller's thread, as without these: the handlers
     // that remove unfinished files run where they always ran.
     sigset_t all;
-    sigset_t previous;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    pthread_sigmask(SIG_BLOCK, &all, &callerMask_);
     for (auto& scratch : scratch_) {
         try {
             threads_.emplace_back([this, &scratch] { takeRows(*scratch); });
@@ -59,7 +58,7 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads) : sink_
             break;  // as many threads as could be had
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &callerMask_, nullptr);
     keepOffCallersProcessor();
 }
 
@@ -250,8 +249,18 @@ void RowThread::writeRows(uint32_t from, uint32_t to) {
 }
 
 void RowThread::beginQueuedPass(const Slot& slot, uint32_t index) {
-    // Once a pass has failed, no later one begins.
-    const int begun = failure_.load(std::memory_order_relaxed) != 0 ? 0 : sink_.beginPass(slot.passState);
+    // Once a pass has failed, no later one begins. While it begins, this
+    // thread takes the signals the caller took, and the caller none: a
+    // handler that removes unfinished files interrupts the thread that
+    // creates and removes them, as it would without the threads, and never
+    // runs beside it.
+    int begun = 0;
+    if (failure_.load(std::memory_order_relaxed) == 0) {
+        sigset_t rowSignals;
+        pthread_sigmask(SIG_SETMASK, &callerMask_, &rowSignals);
+        begun = sink_.beginPass(slot.passState);
+        pthread_sigmask(SIG_SETMASK, &rowSignals, nullptr);
+    }
     std::lock_guard lock(mutex_);
     if (begun != 0) failure_.store(begun);
     if (failure_.load() != 0) {

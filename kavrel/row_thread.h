@@ -19,12 +19,13 @@
 // printed after the pass's own messages. A pass that fails ends the rows
 // with its result: the rows and messages after it are dropped, and the
 // caller learns of it from its next beginPass and from finish. While a pass
-// waits in the ring the caller takes no signal either (they wait until the
-// pass has begun), so a handler that removes unfinished files never runs
-// while another thread creates or removes them. A pass with nothing queued
+// waits in the ring the caller takes no signal, and while it begins the
+// thread beginning it takes them in the caller's stead, so a handler that
+// removes unfinished files interrupts the thread that creates and removes
+// them, as it would without the threads, and never runs beside it. Signals
+// stay with the caller's thread otherwise. A pass with nothing queued
 // before it begins at once on the caller's thread. Without a thread (none
-// wanted, or none can be had) the rows go straight to the sink. Signals
-// stay with the caller's thread.
+// wanted, or none can be had) the rows go straight to the sink.
 //
 // The threads keep off the processor the caller is on when they start: a
 // thread woken there would share it with the caller instead of running
@@ -143,6 +144,9 @@ private:
     // from before.
     bool signalsHeld_ = false;
     sigset_t callerSignals_{};
+    // The caller's signal mask when the threads started: a thread beginning
+    // a pass takes those signals meanwhile.
+    sigset_t callerMask_{};
     // A side going to sleep says so under mutex_ before it looks at the
     // counters a last time; the other side, after moving a counter, passes
     // through mutex_ and wakes it only when it sleeps and what it waits
