@@ -81,6 +81,7 @@ int RowThread::finish(int result) {
 
 int RowThread::beginPass(int passState) {
     if (threads_.empty()) return sink_.beginPass(passState);
+    if (signalsHeld_) takeSignalsOnceBegun();
     // A failure is stored before the rows after it count as written: looked
     // at after them, it is seen.
     const bool nothingQueued = written_.load() == put_.load(std::memory_order_relaxed);
