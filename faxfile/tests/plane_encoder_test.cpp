@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -85,22 +86,34 @@ TEST(EncodePlane, round_trips_through_the_decoder_for_every_mode_and_width) {
     }
 }
 
-// All planes of a row at once give each plane exactly what encodePlane gives.
+// All planes of a row at once give each plane exactly what encodePlane gives,
+// and so do they from colour indices through a table of levels: each index
+// is a level with random bits above the planes, which the table drops.
 TEST(EncodePlanes, equal_the_planes_encoded_one_by_one) {
     std::mt19937 random(11);
     for (int planeCount : {1, 4, 6, 8}) {
+        std::array<uint8_t, 256> table;
+        for (size_t index = 0; index < table.size(); ++index)
+            table[index] = static_cast<uint8_t>(index & ((1u << planeCount) - 1));
         for (size_t width : {1, 5, 6, 15, 16, 17, 64, 65, 1600}) {
             for (int kind = 0; kind < 3; ++kind) {
                 std::vector<uint8_t> row = makeRow(width, kind, planeCount, random);
-                std::vector<std::vector<uint8_t>> buffers(planeCount, std::vector<uint8_t>(maxEncodedPlaneSize(width)));
-                std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
-                std::vector<size_t> lengths(planeCount);
-                ASSERT_TRUE(encodePlanes(row, planeCount, out, lengths));
-                for (int plane = 0; plane < planeCount; ++plane) {
-                    std::vector<uint8_t> single(maxEncodedPlaneSize(width));
-                    single.resize(encodePlane(row, plane, single));
-                    buffers[plane].resize(lengths[plane]);
-                    EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane " << plane;
+                std::vector<uint8_t> indices(row);
+                for (uint8_t& index : indices) index = static_cast<uint8_t>(index | (random() << planeCount));
+                for (bool indexed : {false, true}) {
+                    std::vector<std::vector<uint8_t>> buffers(planeCount,
+                                                              std::vector<uint8_t>(maxEncodedPlaneSize(width)));
+                    std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
+                    std::vector<size_t> lengths(planeCount);
+                    ASSERT_TRUE(indexed ? encodeIndexedPlanes(indices, table, planeCount, out, lengths)
+                                        : encodePlanes(row, planeCount, out, lengths));
+                    for (int plane = 0; plane < planeCount; ++plane) {
+                        std::vector<uint8_t> single(maxEncodedPlaneSize(width));
+                        single.resize(encodePlane(row, plane, single));
+                        buffers[plane].resize(lengths[plane]);
+                        EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane "
+                                                          << plane << (indexed ? ", indexed" : "");
+                    }
                 }
             }
         }
