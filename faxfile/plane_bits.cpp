@@ -13,6 +13,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 static_assert(std::endian::native == std::endian::little);
@@ -71,11 +74,19 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 #define OLMAR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 bool hasAvx512Planes() {
+    // The C library has asked the processor at start-up already; asking it
+    // again costs more than a short conversion gains in a virtual machine,
+    // where every such question goes to the host.
+#if __has_include(<sys/platform/x86.h>)
+    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+                            CPU_FEATURE_ACTIVE(AVX512_VBMI);
+#else
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
     }();
+#endif
     return has;
 }
 
