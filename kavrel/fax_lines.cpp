@@ -88,7 +88,11 @@ int faxRowThreads(const ConversionState& state) {
     // 900 x 900 when measured, and cost 5-15 % at 400 x 400.
     constexpr uint64_t kSmallestThreadedPicture = 640000;
     if (uint64_t{state.width} * state.height < kSmallestThreadedPicture) return 0;
-    const int wanted = state.splitColours ? 3 : 2;
+    // With the levels looked up on the way into the planes' bits, one thread
+    // keeps up with the decoder for one channel, two for three: a second
+    // (third) one measured 2-10 % slower, its wakes costing more than it
+    // gave.
+    const int wanted = state.splitColours ? 2 : 1;
     return std::min(wanted, usableProcessors() - 1);
 }
 
