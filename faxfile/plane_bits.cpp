@@ -13,7 +13,10 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is written in C (_Bool), which only GCC takes in
+// C++; clang builds ask the processor instead.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define OLMAR_LIBC_CPU_FEATURES
 #include <sys/platform/x86.h>
 #endif
 #endif
@@ -77,7 +80,7 @@ bool hasAvx512Planes() {
     // The C library has asked the processor at start-up already; asking it
     // again costs more than a short conversion gains in a virtual machine,
     // where every such question goes to the host.
-#if __has_include(<sys/platform/x86.h>)
+#if defined(OLMAR_LIBC_CPU_FEATURES)
     static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
                             CPU_FEATURE_ACTIVE(AVX512_VBMI);
 #else
