@@ -1,16 +1,24 @@
 // Gathering the bit planes of a row into whole 64-bit words. The portable
-// path loads eight levels once for all planes; the vector path takes one
+// path loads eight levels once for all planes; the SSE2 path takes one
 // plane at a time over the row (it is in the first-level cache after the
 // first plane), each plane's words in one go and without clearing them
-// first.
+// first. The AVX-512 paths take every plane of 64 pixels from one vector,
+// and the looked-up form never writes the levels at all: the table's 256
+// levels stay in four vectors.
 #include "plane_bits.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+// The C library's header is written in C (_Bool), which only GCC takes in
+// C++; clang builds ask the processor instead.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define OLMAR_LIBC_CPU_FEATURES
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 static_assert(std::endian::native == std::endian::little);
@@ -65,10 +73,105 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 }
 #endif
 
+#if defined(__x86_64__)
+#define OLMAR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool hasAvx512Planes() {
+    // The C library has asked the processor at start-up already; asking it
+    // again costs more than a short conversion gains in a virtual machine,
+    // where every such question goes to the host.
+#if defined(OLMAR_LIBC_CPU_FEATURES)
+    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+                            CPU_FEATURE_ACTIVE(AVX512_VBMI);
+#else
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
+    }();
+#endif
+    return has;
+}
+
+namespace {
+// The pixels of the 64 from x on that lie inside the row.
+OLMAR_AVX512 inline __mmask64 insideRow(size_t x, size_t width) {
+    const size_t left = width - x;
+    return left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+}
+
+// Word `word` of every plane from the 64 levels, bits outside the row 0.
+OLMAR_AVX512 inline void storePlaneWords(__m512i levels, __mmask64 inside, int planeCount, uint64_t* words,
+                                         size_t stride, size_t word) {
+    for (int plane = 0; plane < planeCount; ++plane)
+        words[static_cast<size_t>(plane) * stride + word] =
+            _mm512_mask_test_epi8_mask(inside, levels, _mm512_set1_epi8(static_cast<char>(1 << plane)));
+}
+
+void clearSpareWords(size_t width, int planeCount, uint64_t* words) {
+    const size_t stride = planeWordCount(width);
+    for (int plane = 0; plane < planeCount; ++plane) words[static_cast<size_t>(plane + 1) * stride - 1] = 0;
+}
+}  // namespace
+
+OLMAR_AVX512 void gatherPlaneBitsAvx512(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
+    const size_t stride = planeWordCount(width);
+    for (size_t x = 0; x < width; x += 64) {
+        // A masked load reads nothing behind the row.
+        const __mmask64 inside = insideRow(x, width);
+        storePlaneWords(_mm512_maskz_loadu_epi8(inside, levels + x), inside, planeCount, words, stride, x / 64);
+    }
+    clearSpareWords(width, planeCount, words);
+}
+
+OLMAR_AVX512 void gatherLookedUpPlaneBitsAvx512(const uint8_t* indices, size_t width,
+                                                const std::array<uint8_t, 256>& table, int planeCount,
+                                                uint64_t* words) {
+    const size_t stride = planeWordCount(width);
+    const __m512i levels0 = _mm512_loadu_si512(table.data());
+    const __m512i levels64 = _mm512_loadu_si512(table.data() + 64);
+    const __m512i levels128 = _mm512_loadu_si512(table.data() + 128);
+    const __m512i levels192 = _mm512_loadu_si512(table.data() + 192);
+    for (size_t x = 0; x < width; x += 64) {
+        const __mmask64 inside = insideRow(x, width);
+        const __m512i index = _mm512_maskz_loadu_epi8(inside, indices + x);
+        // Each permute takes bits 0 to 6 of the index into 128 levels; bit 7
+        // chooses between the two halves of the table.
+        const __m512i low = _mm512_permutex2var_epi8(levels0, index, levels64);
+        const __m512i high = _mm512_permutex2var_epi8(levels128, index, levels192);
+        const __m512i levels = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+        storePlaneWords(levels, inside, planeCount, words, stride, x / 64);
+    }
+    clearSpareWords(width, planeCount, words);
+}
+#endif
+
+void lookUpLevels(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table, uint8_t* levels) {
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::array<uint8_t, 8> eight;
+        for (size_t k = 0; k < 8; ++k) eight[k] = table[indices[x + k]];
+        std::memcpy(levels + x, eight.data(), eight.size());
+    }
+    for (; x < width; ++x) levels[x] = table[indices[x]];
+}
+
 void gatherPlaneBits(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
+#if defined(__x86_64__)
+    if (hasAvx512Planes()) return gatherPlaneBitsAvx512(levels, width, planeCount, words);
+#endif
 #if defined(__SSE2__)
     gatherPlaneBitsSse2(levels, width, planeCount, words);
 #else
     gatherPlaneBitsPortable(levels, width, planeCount, words);
 #endif
+}
+
+void gatherLookedUpPlaneBits(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table,
+                             int planeCount, uint64_t* words, uint8_t* levels) {
+#if defined(__x86_64__)
+    if (hasAvx512Planes()) return gatherLookedUpPlaneBitsAvx512(indices, width, table, planeCount, words);
+#endif
+    lookUpLevels(indices, width, table, levels);
+    gatherPlaneBits(levels, width, planeCount, words);
 }

@@ -206,18 +206,54 @@ size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> o
     return encodeGathered(words.data() + static_cast<size_t>(plane) * planeWordCount(width), width, out.data());
 }
 
-bool encodePlanes(std::span<const uint8_t> row, int planeCount, std::span<const std::span<uint8_t>> out,
-                  std::span<size_t> lengths) {
-    const size_t width = row.size();
+namespace {
+// The first of the planes before `plane` whose bits equal its bits, or
+// plane. Pictures of few greys have planes that are alike, as in a chart of
+// four greys at 64 levels, two of whose six planes repeat others: their
+// codes are copied. Planes that differ mostly differ in the first word.
+int equalPlane(const uint64_t* words, size_t stride, int plane) {
+    const uint64_t* bits = words + plane * stride;
+    for (int earlier = 0; earlier < plane; ++earlier) {
+        const uint64_t* other = words + earlier * stride;
+        if (other[0] == bits[0] && std::equal(bits + 1, bits + stride, other + 1)) return earlier;
+    }
+    return plane;
+}
+
+// Checks the arguments of encodePlanes and encodeIndexedPlanes, has gather
+// put the planes' bits into words, and encodes them.
+template <typename Gather>
+bool encodeGatheredPlanes(size_t width, int planeCount, std::span<const std::span<uint8_t>> out,
+                          std::span<size_t> lengths, Gather gather) {
     if (width > kMaxWidth || planeCount < 1 || planeCount > static_cast<int>(kMaxPlanes) ||
         out.size() < static_cast<size_t>(planeCount) || lengths.size() < static_cast<size_t>(planeCount))
         return false;
     for (int plane = 0; plane < planeCount; ++plane)
         if (out[plane].size() < maxEncodedPlaneSize(width)) return false;
     PlaneWords words;
-    gatherPlaneBits(row.data(), width, planeCount, words.data());
+    gather(words.data());
     const size_t stride = planeWordCount(width);
-    for (int plane = 0; plane < planeCount; ++plane)
-        lengths[plane] = encodeGathered(words.data() + plane * stride, width, out[plane].data());
+    for (int plane = 0; plane < planeCount; ++plane) {
+        const uint64_t* bits = words.data() + plane * stride;
+        const int same = equalPlane(words.data(), stride, plane);
+        if (same == plane) lengths[plane] = encodeGathered(bits, width, out[plane].data());
+        else lengths[plane] = std::copy_n(out[same].data(), lengths[same], out[plane].data()) - out[plane].data();
+    }
     return true;
+}
+}  // namespace
+
+bool encodePlanes(std::span<const uint8_t> row, int planeCount, std::span<const std::span<uint8_t>> out,
+                  std::span<size_t> lengths) {
+    return encodeGatheredPlanes(row.size(), planeCount, out, lengths, [&](uint64_t* words) {
+        gatherPlaneBits(row.data(), row.size(), planeCount, words);
+    });
+}
+
+bool encodeIndexedPlanes(std::span<const uint8_t> indices, const std::array<uint8_t, 256>& table, int planeCount,
+                         std::span<const std::span<uint8_t>> out, std::span<size_t> lengths) {
+    return encodeGatheredPlanes(indices.size(), planeCount, out, lengths, [&](uint64_t* words) {
+        std::array<uint8_t, kMaxWidth> levels;
+        gatherLookedUpPlaneBits(indices.data(), indices.size(), table, planeCount, words, levels.data());
+    });
 }

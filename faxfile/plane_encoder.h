@@ -2,6 +2,7 @@
 // short runs, long runs and six-pixel literal groups.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,3 +24,8 @@ size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> o
 // result is false.
 bool encodePlanes(std::span<const uint8_t> row, int planeCount, std::span<const std::span<uint8_t>> out,
                   std::span<size_t> lengths);
+
+// The same for the levels table gives a row of colour indices: the codes
+// encodePlanes gives the row of table[index] of every index.
+bool encodeIndexedPlanes(std::span<const uint8_t> indices, const std::array<uint8_t, 256>& table, int planeCount,
+                         std::span<const std::span<uint8_t>> out, std::span<size_t> lengths);

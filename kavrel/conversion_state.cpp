@@ -34,10 +34,13 @@ int reserveDecoderTables(ConversionState& state) {
 }
 
 bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes) {
+    // Only the planes of the grey depth: a row thread's ring holds the
+    // planes of every row it has room for, and each page of memory a
+    // conversion touches first costs about as much as encoding a row.
     const size_t planeSize = maxEncodedPlaneSize(state.width);
     for (int channel : channelsInUse(state))
-        for (auto& codes : planes[channel].codes)
-            if (!reserve(codes, planeSize)) return false;
+        for (int plane = 0; plane <= topPlane(state); ++plane)
+            if (!reserve(planes[channel].codes[plane], planeSize)) return false;
     return true;
 }
 

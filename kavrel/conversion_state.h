@@ -30,7 +30,7 @@ constexpr int kNoBuffers = -7;          // picture buffers cannot be reserved
 constexpr int kDictionarySize = 4096;   // LZW codes are at most 12 bits
 constexpr size_t kDataGather = 16000;   // sub-block bytes gathered per refill
 constexpr size_t kDataBufferSize = kDataGather + 256;
-constexpr int kPlaneSlots = 6;          // planes reserved per channel, also for 16 greys
+constexpr int kPlaneSlots = 6;          // planes per channel at 64 greys
 
 // Three tables of 256 levels by colour index. Without splitting only green
 // is filled and holds the grey level.
@@ -153,6 +153,6 @@ int setUpBuffers(ConversionState& state);
 int setUpEncoderBuffers(ConversionState& state);
 
 // Plane buffers for planes, each holding the longest code an encoded plane
-// of state's width can take, for the channels state uses; false when there
-// is no memory for them.
+// of state's width can take, for the channels and planes state uses; false
+// when there is no memory for them.
 bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes);

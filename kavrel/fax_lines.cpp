@@ -88,7 +88,11 @@ int faxRowThreads(const ConversionState& state) {
     // 900 x 900 when measured, and cost 5-15 % at 400 x 400.
     constexpr uint64_t kSmallestThreadedPicture = 640000;
     if (uint64_t{state.width} * state.height < kSmallestThreadedPicture) return 0;
-    const int wanted = state.splitColours ? 3 : 2;
+    // With the levels looked up on the way into the planes' bits, one thread
+    // keeps up with the decoder for the four planes of one channel at 16
+    // greys; six planes or three channels want two. One more measured 3-10 %
+    // slower: its start and wakes cost more than it gave.
+    const int wanted = state.splitColours || state.sixtyFourGreys ? 2 : 1;
     return std::min(wanted, usableProcessors() - 1);
 }
 

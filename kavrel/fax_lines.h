@@ -52,9 +52,9 @@ size_t faxRowBytes(const ConversionState& state, RowPixels pixels);
 
 // How many threads should encode and write the rows of state's picture
 // beside its decoder (a RowThread): none for small pictures, whose rows
-// take about as long as starting and waking threads; two for one channel,
-// three for three (one more measured slower, or no faster); at most one
-// fewer than the processors this process may use.
+// take about as long as starting and waking threads; one for one channel
+// at 16 greys, two for 64 greys or three channels (one more measured
+// slower); at most one fewer than the processors this process may use.
 int faxRowThreads(const ConversionState& state);
 
 // Creates the output files and writes every row of picture, which has the

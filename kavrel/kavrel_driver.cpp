@@ -173,8 +173,7 @@ int convertGif(ConversionState& state) {
         FaxLineSink sink(state);
         RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), faxRowThreads(state));
         const int decoded = decodeImage(state, rows);
-        rows.finish();
-        return endConversion(state, decoded);
+        return endConversion(state, rows.finish(decoded));
     }
 
     RgbPicture whole;

@@ -186,7 +186,7 @@ int GifDecoder::run() {
     int codeWidth = initialWidth;
     uint32_t mask = (1u << codeWidth) - 1;
     auto restart = [&] {
-        std::fputc('*', state_.messages);
+        sink_.print(state_.messages, "*");
         lastAssigned = endCode;
         codeWidth = initialWidth;
         mask = (1u << codeWidth) - 1;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <span>
 
 #include "colour_levels.h"
@@ -121,32 +120,24 @@ bool planesHold(ConversionState& state, std::span<const uint8_t> row) {
     return false;
 }
 
-// Encodes every plane of channel from levels, all planes in one pass over
-// them; the second form from the levels in levelRow.
-void encodeLevels(ConversionState& state, int channel, std::span<const uint8_t> levels) {
+// Encodes every plane of channel, all planes in one pass over the row:
+// encode(planeCount, codes, lengths) runs the plane encoder.
+template <typename Encode>
+void encodeChannel(ConversionState& state, int channel, Encode encode) {
     ChannelPlanes& planes = state.planes[channel];
     const int planeCount = topPlane(state) + 1;
     std::array<std::span<uint8_t>, kPlaneSlots> codes;
     std::array<size_t, kPlaneSlots> lengths{};
     for (int plane = 0; plane < planeCount; ++plane) codes[plane] = planes.codes[plane];
-    encodePlanes(levels, planeCount, codes, lengths);
+    encode(planeCount, codes, lengths);
     for (int plane = 0; plane < planeCount; ++plane) planes.codeLength[plane] = static_cast<uint16_t>(lengths[plane]);
 }
 
-void encodeLevels(ConversionState& state, int channel) { encodeLevels(state, channel, {state.levelRow.data(), state.width}); }
-
-// The level of every colour index of row through table: one lookup per
-// pixel, eight pixels per step so that their loads overlap (twice as fast
-// as one pixel per step).
-void lookUpLevels(std::span<const uint8_t> row, const std::array<uint8_t, 256>& table, uint8_t* levels) {
-    const size_t width = row.size();
-    size_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-        std::array<uint8_t, 8> eight;
-        for (size_t k = 0; k < 8; ++k) eight[k] = table[row[x + k]];
-        std::memcpy(levels + x, eight.data(), eight.size());
-    }
-    for (; x < width; ++x) levels[x] = table[row[x]];
+// From the levels of one channel.
+void encodeLevels(ConversionState& state, int channel, std::span<const uint8_t> levels) {
+    encodeChannel(state, channel, [&](int planeCount, auto& codes, auto& lengths) {
+        encodePlanes(levels, planeCount, codes, lengths);
+    });
 }
 
 }  // namespace
@@ -155,11 +146,11 @@ void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
     const size_t width = state.width;
     std::span<const uint8_t> row = indices.first(width);
     if (planesHold(state, row)) return;
-    uint8_t* levels = state.levelRow.data();
-    for (int channel : channelsInUse(state)) {
-        lookUpLevels(row, tableOf(state, channel), levels);
-        encodeLevels(state, channel);
-    }
+    // The levels are looked up on the way into the planes' bits.
+    for (int channel : channelsInUse(state))
+        encodeChannel(state, channel, [&](int planeCount, auto& codes, auto& lengths) {
+            encodeIndexedPlanes(row, tableOf(state, channel), planeCount, codes, lengths);
+        });
 }
 
 void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {

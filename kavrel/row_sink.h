@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
+#include <string_view>
 
 class RowSink {
 public:
@@ -17,6 +19,11 @@ public:
     // Row y of the picture is complete: its colour indices, or three bytes
     // red, green, blue per pixel, in the pass state begun last.
     virtual void row(std::span<const uint8_t> pixels, int y, int passState) = 0;
+    // What the rows' maker prints to out while it hands rows in, such as a
+    // mark for each clear code: it belongs after the messages of the pass
+    // begun last. A sink whose passes begin later, in row order, holds it
+    // until then.
+    virtual void print(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 };
 
 // A RowSink whose rows are made in two steps: prepare, which rows may take

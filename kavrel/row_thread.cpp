@@ -61,9 +61,8 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
     // Signals stay with the caller's thread, as without these: the handlers
     // that remove unfinished files run where they always ran.
     sigset_t all;
-    sigset_t previous;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    pthread_sigmask(SIG_BLOCK, &all, &callerMask_);
     for (auto& scratch : scratch_) {
         try {
             threads_.emplace_back([this, &scratch] { takeRows(*scratch); });
@@ -71,7 +70,7 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
             break;  // as many threads as could be had
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &callerMask_, nullptr);
     keepOffCallersProcessor();
 }
 
@@ -83,11 +82,42 @@ void RowThread::finish() {
     wakeTakers();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
+    takeSignalsOnceBegun();
+}
+
+int RowThread::finish(int result) {
+    finish();
+    const int failed = failure_.load();
+    return failed != 0 ? failed : result;
 }
 
 int RowThread::beginPass(int passState) {
-    if (!threads_.empty()) waitForAll();
-    return sink_.beginPass(passState);
+    if (threads_.empty()) return sink_.beginPass(passState);
+    if (signalsHeld_) takeSignalsOnceBegun();
+    // A failure is stored before the rows after it count as written: looked
+    // at after them, it is seen.
+    const bool nothingQueued = written_.load() == put_.load(std::memory_order_relaxed);
+    if (const int failed = failure_.load(); failed != 0) return failed;
+    if (nothingQueued) return sink_.beginPass(passState);
+    // Held back before the pass can begin on a thread, and taken again
+    // once it has begun.
+    if (!signalsHeld_) {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &callerSignals_);
+        signalsHeld_ = true;
+    }
+    Slot& slot = freeSlot();
+    slot.beginsPass = true;
+    slot.passState = passState;
+    slot.size = 0;
+    {
+        std::lock_guard lock(mutex_);
+        lastPass_ = put_.load(std::memory_order_relaxed);
+        passesWaiting_.fetch_add(1);
+    }
+    handIn();
+    return 0;
 }
 
 void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
@@ -98,7 +128,7 @@ void RowThread::row(std::span<const uint8_t> pixels, int y, int passState) {
     const std::span<uint8_t> room = rowRoom();
     const size_t size = std::min(pixels.size(), room.size());
     std::copy_n(pixels.data(), size, room.data());
-    putSlot(size, y, passState);
+    handInRow(size, y, passState);
 }
 
 std::span<uint8_t> RowThread::rowRoom() {
@@ -106,6 +136,50 @@ std::span<uint8_t> RowThread::rowRoom() {
         unthreadedRow_.resize(rowSize_);
         return unthreadedRow_;
     }
+    return freeSlot().pixels;
+}
+
+void RowThread::putRow(int y, int passState) {
+    if (threads_.empty()) sink_.row(unthreadedRow_, y, passState);
+    else handInRow(rowSize_, y, passState);
+}
+
+void RowThread::handInRow(size_t size, int y, int passState) {
+    if (signalsHeld_) takeSignalsOnceBegun();
+    // The rows after a pass that failed are dropped, as they would never
+    // have been decoded.
+    if (failure_.load(std::memory_order_relaxed) != 0) return;
+    // The slot rowRoom gave: the ring had room then, and has.
+    Slot& slot = freeSlot();
+    slot.beginsPass = false;
+    slot.size = size;
+    slot.y = y;
+    slot.passState = passState;
+    handIn();
+}
+
+void RowThread::print(std::FILE* out, std::string_view text) {
+    if (!threads_.empty()) {
+        std::lock_guard lock(mutex_);
+        // After a pass that failed nothing more is printed.
+        if (failure_.load() != 0) return;
+        if (passesWaiting_.load() != 0) {
+            if (held_.empty() || held_.back().pass != lastPass_ || held_.back().out != out)
+                held_.push_back({lastPass_, out, std::string()});
+            held_.back().text.append(text);
+            return;
+        }
+    }
+    RowSink::print(out, text);
+}
+
+void RowThread::takeSignalsOnceBegun() {
+    if (!signalsHeld_ || passesWaiting_.load() != 0) return;
+    signalsHeld_ = false;
+    pthread_sigmask(SIG_SETMASK, &callerSignals_, nullptr);
+}
+
+RowThread::Slot& RowThread::freeSlot() {
     const uint32_t put = put_.load(std::memory_order_relaxed);
     if (put - written_.load() == slotCount_) {
         // Every thread awake before the caller sleeps: a full ring is
@@ -113,20 +187,11 @@ std::span<uint8_t> RowThread::rowRoom() {
         wakeTakers();
         waitForWritten(put - slotCount_ / 2);
     }
-    return slots_[put % slotCount_].pixels;
+    return slots_[put % slotCount_];
 }
 
-void RowThread::putRow(int y, int passState) {
-    if (threads_.empty()) sink_.row(unthreadedRow_, y, passState);
-    else putSlot(rowSize_, y, passState);
-}
-
-void RowThread::putSlot(size_t size, int y, int passState) {
+void RowThread::handIn() {
     const uint32_t put = put_.load(std::memory_order_relaxed);
-    Slot& slot = slots_[put % slotCount_];
-    slot.size = size;
-    slot.y = y;
-    slot.passState = passState;
     // A release store: a locked exchange here would wait, once per row,
     // until every byte of the row had reached the ring's memory. Only once
     // a batch waits may a thread have to be woken; then the count of
@@ -159,23 +224,13 @@ void RowThread::waitForWritten(uint32_t written) {
     callerSleeps_.store(false);
 }
 
-void RowThread::waitForAll() {
-    const uint32_t put = put_.load(std::memory_order_relaxed);
-    if (written_.load() == put) return;
-    everyRow_.store(true);
-    wakeTakers();
-    waitForWritten(put);
-    everyRow_.store(false);
-}
-
 void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
     // Each of these stays true once it is, while the thread waits.
     const auto ready = [&] {
         // The end is asked for after the last row is handed in: once it is
         // seen, put_ holds every row.
         const bool ending = ending_.load();
-        const uint32_t waiting = put_.load() - claimed_.load();
-        return waiting >= batch_ || (waiting != 0 && everyRow_.load()) || ending;
+        return put_.load() - claimed_.load() >= batch_ || ending;
     };
     // When this thread took its last batch, and how many rows had come.
     Clock::time_point claimedAt = Clock::now();
@@ -214,7 +269,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
 
         for (uint32_t index = start; index != end; ++index) {
             Slot& slot = slots_[index % slotCount_];
-            sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
+            if (!slot.beginsPass) sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
         }
 
         lock.lock();
@@ -238,9 +293,38 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
         Slot& slot = slots_[index % slotCount_];
-        sink_.write(*slot.prepared, slot.y, slot.passState);
+        if (slot.beginsPass) beginQueuedPass(slot, index);
+        else if (failure_.load(std::memory_order_relaxed) == 0) sink_.write(*slot.prepared, slot.y, slot.passState);
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
             wakeUnderMutex(callerWake_, false);
     }
+}
+
+void RowThread::beginQueuedPass(const Slot& slot, uint32_t index) {
+    // Once a pass has failed, no later one begins. While it begins, this
+    // thread takes the signals the caller took, and the caller none: a
+    // handler that removes unfinished files interrupts the thread that
+    // creates and removes them, as it would without the threads, and never
+    // runs beside it.
+    int begun = 0;
+    if (failure_.load(std::memory_order_relaxed) == 0) {
+        sigset_t rowSignals;
+        pthread_sigmask(SIG_SETMASK, &callerMask_, &rowSignals);
+        begun = sink_.beginPass(slot.passState);
+        pthread_sigmask(SIG_SETMASK, &rowSignals, nullptr);
+    }
+    std::lock_guard lock(mutex_);
+    if (begun != 0) failure_.store(begun);
+    if (failure_.load() != 0) {
+        held_.clear();  // printed after the failure: never printed
+    } else {
+        // What the caller printed after handing this pass in, the first
+        // held. Printed under the mutex, so the caller's later text, which
+        // takes it, comes after.
+        auto after = held_.begin();
+        for (; after != held_.end() && after->pass == index; ++after) RowSink::print(after->out, after->text);
+        held_.erase(held_.begin(), after);
+    }
+    passesWaiting_.fetch_sub(1);
 }

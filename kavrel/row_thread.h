@@ -4,25 +4,39 @@
 //
 // Rows are copied (or made in place) into a bounded ring and go over in
 // batches: waking a sleeping thread costs more than encoding a row. A
-// thread takes the next batch of rows once a batch waits (or a pass or the
-// end wants every row) and prepares them. A thread out of rows naps until
-// the next batch should have come, at the pace rows came, before it sleeps
-// until woken; the caller wakes a thread only when all of them sleep, and a
-// thread that finds a further batch waiting behind its own wakes another. Rows are written in the order they came, whichever
-// thread prepared them, and no thread waits for its turn to write: the one
-// whose batch is next writes it and every batch after it that is ready by
-// then. The caller sleeps when the ring is full until half of it is free;
-// nobody ever waits awake. A new pass waits until every row before it has
-// been written and then begins on the caller's thread, so the sink's
-// beginPass sees what it would see without the threads and whatever it
-// prints stays where it was among the caller's own messages. Without a
-// thread (none wanted, or none can be had) the rows go straight to the
-// sink. Signals stay with the caller's thread.
+// thread takes the next batch of rows once a batch waits (or the end wants
+// every row) and prepares them. A thread out of rows naps until the next
+// batch should have come, at the pace rows came, before it sleeps until
+// woken; the caller wakes a thread only when all of them sleep, and a
+// thread that finds a further batch waiting behind its own wakes another.
+// Rows are written in the order they came, whichever thread
+// prepared them, and no thread waits for its turn to write: the one whose
+// batch is next writes it and every batch after it that is ready by then.
+// The caller sleeps when the ring is full until half of it is free; nobody
+// ever waits awake.
+//
+// A new pass goes through the ring in row order too: the caller goes on
+// handing in the new pass's rows, the threads go on preparing them, and the
+// sink's beginPass runs on the thread that writes, after the rows before it
+// and before the rows after it, so it sees what it would see without the
+// threads. What the caller prints meanwhile through print is held and
+// printed after the pass's own messages. A pass that fails ends the rows
+// with its result: the rows and messages after it are dropped, and the
+// caller learns of it from its next beginPass and from finish. While a pass
+// waits in the ring the caller takes no signal, and while it begins the
+// thread beginning it takes them in the caller's stead, so a handler that
+// removes unfinished files interrupts the thread that creates and removes
+// them, as it would without the threads, and never runs beside it. Signals
+// stay with the caller's thread otherwise. A pass with nothing queued
+// before it begins at once on the caller's thread. Without a thread (none
+// wanted, or none can be had) the rows go straight to the sink.
 //
 // The threads keep off the processor the caller is on when they start: a
 // thread woken there would share it with the caller instead of running
 // beside it.
 #pragma once
+
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +44,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,8 +75,11 @@ public:
     RowThread(const RowThread&) = delete;
     RowThread& operator=(const RowThread&) = delete;
 
+    // 0, or the failure of a pass begun earlier on a thread; a pass queued
+    // behind other rows returns 0 and fails later, if it fails.
     int beginPass(int passState) override;
     void row(std::span<const uint8_t> pixels, int y, int passState) override;
+    void print(std::FILE* out, std::string_view text) override;
     // For a caller that makes its rows in place rather than copying them in
     // with row: the room (rowSize bytes) of the next row, the caller's to
     // fill until putRow hands it in as row y, all rowSize bytes of it.
@@ -70,6 +89,9 @@ public:
     // Returns once the sink has written every row and the threads have
     // ended; everything the sink did is then seen by the caller.
     void finish();
+    // finish, then the rows' result: that of the first pass that failed on
+    // a thread, or else result (what the rows' maker ended with).
+    int finish(int result);
     // The number of threads the rows go to.
     int threads() const { return static_cast<int>(threads_.size()); }
 
@@ -84,6 +106,8 @@ private:
         size_t size = 0;
         int y = 0;
         int passState = 0;
+        // No row: the pass passState begins here.
+        bool beginsPass = false;
         std::unique_ptr<ParallelRowSink::Prepared> prepared;
         // At the first row of a prepared batch not yet being written: that
         // it is, and the count of rows up to its end; under mutex_.
@@ -91,15 +115,28 @@ private:
         uint32_t batchEnd = 0;
     };
 
+    // What the caller printed while a pass waited in the ring: printed once
+    // the pass that entry `pass` begins has begun.
+    struct HeldText {
+        uint32_t pass;
+        std::FILE* out;
+        std::string text;
+    };
+
     // Hands in the row in the next slot, of size bytes.
-    void putSlot(size_t size, int y, int passState);
+    void handInRow(size_t size, int y, int passState);
     void takeRows(ParallelRowSink::Scratch& scratch);
-    // Writes the prepared rows from `from` up to `to`.
+    // Writes the prepared rows from `from` up to `to`, and begins the passes
+    // among them.
     void writeRows(uint32_t from, uint32_t to);
+    void beginQueuedPass(const Slot& slot, uint32_t index);
+    // The next free slot, once the ring has room; hand it in with handIn.
+    Slot& freeSlot();
+    void handIn();
+    // The caller takes signals again once no pass waits in the ring.
+    void takeSignalsOnceBegun();
     // The caller sleeps until `written` rows have been written.
     void waitForWritten(uint32_t written);
-    // The caller waits until every row handed in has been written.
-    void waitForAll();
     void wakeTakers();
     void wakeUnderMutex(std::condition_variable& wake, bool all);
     void keepOffCallersProcessor();
@@ -121,11 +158,23 @@ private:
     alignas(64) std::atomic<uint32_t> put_{0};
     alignas(64) std::atomic<uint32_t> claimed_{0};
     alignas(64) std::atomic<uint32_t> written_{0};
-    // Set while the caller waits for every row; ending_ once the threads
-    // are to take what is left and end.
-    std::atomic<bool> everyRow_{false};
+    // Set once the threads are to take what is left and end.
     std::atomic<bool> ending_{false};
     bool writing_ = false;
+    // The result of the first pass that failed on a thread; 0 while none.
+    std::atomic<int> failure_{0};
+    // Passes in the ring not yet begun, and the entry of the last one handed
+    // in; moved under mutex_ (the count also read without it by the caller).
+    std::atomic<uint32_t> passesWaiting_{0};
+    uint32_t lastPass_ = 0;
+    std::vector<HeldText> held_;  // under mutex_
+    // The caller's own: whether it holds its signals back, and its mask
+    // from before.
+    bool signalsHeld_ = false;
+    sigset_t callerSignals_{};
+    // The caller's signal mask when the threads started: a thread beginning
+    // a pass takes those signals meanwhile.
+    sigset_t callerMask_{};
     // A side going to sleep says so under mutex_ before it looks at the
     // counters a last time; the other side, after moving a counter, passes
     // through mutex_ and wakes it only when it sleeps and what it waits

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <span>
@@ -160,6 +161,9 @@ void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, in
 
 // The gather of every plane's bits alone, by path.
 void gatherPlanes(benchmark::State& state, void (*gather)(const uint8_t*, size_t, int, uint64_t*)) {
+#if defined(__x86_64__)
+    if (gather == gatherPlaneBitsAvx512 && !hasAvx512Planes()) return state.SkipWithError("no AVX-512 here");
+#endif
     auto rows = makeRows(photo, 6);
     std::vector<uint64_t> words(planeWordCount(kWidth) * 6);
     for (auto _ : state) {
@@ -186,9 +190,48 @@ BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane1, dithered, pixelMode16
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane2, dithered, pixelMode16Greys, 2);
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane3, dithered, pixelMode16Greys, 3);
 BENCHMARK_CAPTURE(encodeOnePlane, chart_16greys_plane3, chart, pixelMode16Greys, 3);
+// The same from colour indices through a table of levels, as a GIF row is
+// encoded: the levels looked up first and gathered by the SSE2 or portable
+// path, or looked up and gathered at once with AVX-512.
+void gatherLookedUpPlanes(benchmark::State& state, bool avx512) {
+#if defined(__x86_64__)
+    if (avx512 && !hasAvx512Planes()) return state.SkipWithError("no AVX-512 here");
+#endif
+    auto rows = makeRows(dithered, 4);
+    std::array<uint8_t, 256> table;
+    for (size_t index = 0; index < table.size(); ++index) table[index] = static_cast<uint8_t>(index * 37 % 64);
+    std::vector<uint64_t> words(planeWordCount(kWidth) * 6);
+    std::vector<uint8_t> levels(kWidth);
+    for (auto _ : state) {
+        for (const auto& row : rows) {
+#if defined(__x86_64__)
+            if (avx512) {
+                gatherLookedUpPlaneBitsAvx512(row.data(), kWidth, table, 6, words.data());
+                continue;
+            }
+#endif
+            lookUpLevels(row.data(), kWidth, table, levels.data());
+#if defined(__SSE2__)
+            gatherPlaneBitsSse2(levels.data(), kWidth, 6, words.data());
+#else
+            gatherPlaneBitsPortable(levels.data(), kWidth, 6, words.data());
+#endif
+        }
+        benchmark::DoNotOptimize(words.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
+}
+
 BENCHMARK_CAPTURE(gatherPlanes, portable_64greys, gatherPlaneBitsPortable);
 #if defined(__SSE2__)
 BENCHMARK_CAPTURE(gatherPlanes, sse2_64greys, gatherPlaneBitsSse2);
+#endif
+#if defined(__x86_64__)
+BENCHMARK_CAPTURE(gatherPlanes, avx512_64greys, gatherPlaneBitsAvx512);
+#endif
+BENCHMARK_CAPTURE(gatherLookedUpPlanes, lookup_then_gather_64greys, false);
+#if defined(__x86_64__)
+BENCHMARK_CAPTURE(gatherLookedUpPlanes, avx512_at_once_64greys, true);
 #endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -50,14 +51,22 @@ TEST(EncodePlane, refuses_a_buffer_that_could_overflow) {
 }
 
 // Photo-like rows (slowly varying with noise), chart-like rows (long runs
-// with sharp edges) and pure noise, through every plane and back.
+// with sharp edges), pure noise, and stretches of four greys whose planes
+// repeat one another (63, 50, 25 and 0 at 64 levels: plane 3 is plane 0,
+// plane 5 plane 1), through every plane and back.
 std::vector<uint8_t> makeRow(size_t width, int kind, int bits, std::mt19937& random) {
     std::vector<uint8_t> row(width);
     const int top = (1 << bits) - 1;
+    constexpr int kFourGreys[] = {63, 50, 25, 0};
+    int grey = kFourGreys[0];
     for (size_t x = 0; x < width; ++x) {
         int value = 0;
         if (kind == 0) value = static_cast<int>(x * top / width) + static_cast<int>(random() % 3) - 1;
         else if (kind == 1) value = (x / 37) % 5 == 0 ? 0 : top;
+        else if (kind == 3) {
+            if (random() % 9 == 0) grey = kFourGreys[random() % 4];
+            value = grey & top;
+        }
         else value = static_cast<int>(random());
         row[x] = static_cast<uint8_t>(std::clamp(value, 0, top) & top);
     }
@@ -71,7 +80,7 @@ TEST(EncodePlane, round_trips_through_the_decoder_for_every_mode_and_width) {
         info.version33 = true;
         info.pixelMode = mode;
         for (size_t width : {16, 17, 63, 64, 65, 640, 1599, 1600}) {
-            for (int kind = 0; kind < 3; ++kind) {
+            for (int kind = 0; kind < 4; ++kind) {
                 std::vector<uint8_t> row = makeRow(width, kind, mode + 1, random);
                 std::vector<uint8_t> line(width, 0xCC), codes(maxEncodedPlaneSize(width));
                 for (int plane = mode; plane >= 0; --plane) {
@@ -85,22 +94,34 @@ TEST(EncodePlane, round_trips_through_the_decoder_for_every_mode_and_width) {
     }
 }
 
-// All planes of a row at once give each plane exactly what encodePlane gives.
+// All planes of a row at once give each plane exactly what encodePlane gives,
+// and so do they from colour indices through a table of levels: each index
+// is a level with random bits above the planes, which the table drops.
 TEST(EncodePlanes, equal_the_planes_encoded_one_by_one) {
     std::mt19937 random(11);
     for (int planeCount : {1, 4, 6, 8}) {
+        std::array<uint8_t, 256> table;
+        for (size_t index = 0; index < table.size(); ++index)
+            table[index] = static_cast<uint8_t>(index & ((1u << planeCount) - 1));
         for (size_t width : {1, 5, 6, 15, 16, 17, 64, 65, 1600}) {
-            for (int kind = 0; kind < 3; ++kind) {
+            for (int kind = 0; kind < 4; ++kind) {
                 std::vector<uint8_t> row = makeRow(width, kind, planeCount, random);
-                std::vector<std::vector<uint8_t>> buffers(planeCount, std::vector<uint8_t>(maxEncodedPlaneSize(width)));
-                std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
-                std::vector<size_t> lengths(planeCount);
-                ASSERT_TRUE(encodePlanes(row, planeCount, out, lengths));
-                for (int plane = 0; plane < planeCount; ++plane) {
-                    std::vector<uint8_t> single(maxEncodedPlaneSize(width));
-                    single.resize(encodePlane(row, plane, single));
-                    buffers[plane].resize(lengths[plane]);
-                    EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane " << plane;
+                std::vector<uint8_t> indices(row);
+                for (uint8_t& index : indices) index = static_cast<uint8_t>(index | (random() << planeCount));
+                for (bool indexed : {false, true}) {
+                    std::vector<std::vector<uint8_t>> buffers(planeCount,
+                                                              std::vector<uint8_t>(maxEncodedPlaneSize(width)));
+                    std::vector<std::span<uint8_t>> out(buffers.begin(), buffers.end());
+                    std::vector<size_t> lengths(planeCount);
+                    ASSERT_TRUE(indexed ? encodeIndexedPlanes(indices, table, planeCount, out, lengths)
+                                        : encodePlanes(row, planeCount, out, lengths));
+                    for (int plane = 0; plane < planeCount; ++plane) {
+                        std::vector<uint8_t> single(maxEncodedPlaneSize(width));
+                        single.resize(encodePlane(row, plane, single));
+                        buffers[plane].resize(lengths[plane]);
+                        EXPECT_EQ(buffers[plane], single) << planeCount << " planes, width " << width << ", plane "
+                                                          << plane << (indexed ? ", indexed" : "");
+                    }
                 }
             }
         }

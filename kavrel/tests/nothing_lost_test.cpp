@@ -121,10 +121,13 @@ TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {
 
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all) {
     writePicture("pic.gif", 1600, 1600, true);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // Once the first pass file is being written, the run is ended; or once
+    // a later pass, which a row thread begins while the decoder goes on, is
+    // half begun.
+    for (const char* shown : {"for output", "opening pic.gi3 for output"}) {
+        SCOPED_TRACE(shown);
         StartedProgram kavrel({KAVREL_EXECUTABLE, {"-s", "-6", "pic"}});
-        // Once the first pass file is being written, the run is ended.
-        kavrel.readUntil("for output");
+        kavrel.readUntil(shown);
         kavrel.signal(SIGTERM);
         const int status = kavrel.wait();
         // The signal may also come after the files took their names, even

@@ -1,8 +1,11 @@
-// The hand-over of rows to threads of their own: order, passes, the end,
-// failures, and the one-thread way.
+// The hand-over of rows to threads of their own: order, passes and the
+// messages among them, the end, failures, and the one-thread way.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,10 +15,34 @@
 
 namespace {
 
+// Text printed to a file in memory.
+class PrintedText {
+public:
+    PrintedText() : file_(open_memstream(&text_, &size_)) {}
+    ~PrintedText() {
+        if (file_) std::fclose(file_);
+        std::free(text_);
+    }
+    PrintedText(const PrintedText&) = delete;
+    PrintedText& operator=(const PrintedText&) = delete;
+    std::FILE* file() const { return file_; }
+    std::string text() {
+        std::fflush(file_);
+        return std::string(text_, size_);
+    }
+
+private:
+    char* text_ = nullptr;
+    size_t size_ = 0;
+    std::FILE* file_;
+};
+
 // Writes down everything it is given, in the order given, and on which
-// thread; fails the pass it is told to, and says so when the row it is told
-// to could not be written.
+// thread; prints a line for every pass it begins, as the pass files do;
+// fails the pass it is told to, and says so when the row it is told to
+// could not be written.
 struct Recorder : ParallelRowSink {
+    std::FILE* messages = nullptr;
     int failingPass = -1;
     int failingRow = -1;
     bool writeFailed = false;
@@ -38,6 +65,7 @@ struct Recorder : ParallelRowSink {
     int beginPass(int passState) override {
         events.push_back("pass " + std::to_string(passState));
         passThreads.push_back(std::this_thread::get_id());
+        std::fprintf(messages, "\npass %d\n", passState);
         return passState == failingPass ? -1 : 0;
     }
     void take(const std::string& pixels, int y, int passState) {
@@ -47,6 +75,10 @@ struct Recorder : ParallelRowSink {
     }
 };
 
+// How the rows' maker ends: after every pass, or with its data ending
+// right after it began pass endsAfterPass (before that pass's first row).
+constexpr int kDataEnded = 42;
+
 constexpr size_t kRowSize = 16;
 
 // How rows are handed to a RowThread: copied in with row, or made in the
@@ -54,11 +86,16 @@ constexpr size_t kRowSize = 16;
 enum class Handing { copied, inPlace };
 
 // The rows of every pass of a picture of height rows, each row's bytes
-// telling its y, through sink; stops at a failing pass as the decoder does.
-int handRows(RowSink& sink, int height, Handing handing = Handing::copied) {
+// telling its y, through sink, and a mark printed now and then among them
+// (two at the start of a pass, some within); stops at a failing pass as the
+// decoder does. The maker's result, or the sink's once the rows are done.
+int handRows(RowSink& sink, std::FILE* messages, int height, int endsAfterPass, Handing handing = Handing::copied) {
     auto* const rows = dynamic_cast<RowThread*>(&sink);
     for (int pass = 1; pass <= 4; ++pass) {
         if (int begun = sink.beginPass(pass); begun != 0) return begun;
+        sink.print(messages, "*");
+        if (pass == endsAfterPass) return kDataEnded;
+        sink.print(messages, "+");
         for (int y = pass - 1; y < height; y += 4) {
             std::string pixels = "y" + std::to_string(y) + std::string(static_cast<size_t>(y % 7), '.');
             if (handing == Handing::inPlace) pixels.resize(kRowSize, ' ');
@@ -70,20 +107,60 @@ int handRows(RowSink& sink, int height, Handing handing = Handing::copied) {
             } else {
                 sink.row({reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()}, y, pass);
             }
+            if (y % 37 == 3) sink.print(messages, std::to_string(y));
         }
     }
     return 0;
 }
 
+struct Handed {
+    int result;
+    std::vector<std::string> events;
+    std::string messages;
+};
+
 // What the sink sees when the rows go to it directly.
-std::vector<std::string> directEvents(int height, int failingPass, Handing handing = Handing::copied) {
+Handed directly(int height, int failingPass, int endsAfterPass, Handing handing) {
+    PrintedText messages;
     Recorder direct;
+    direct.messages = messages.file();
     direct.failingPass = failingPass;
-    handRows(direct, height, handing);
-    return direct.events;
+    const int result = handRows(direct, messages.file(), height, endsAfterPass, handing);
+    return {result, direct.events, messages.text()};
 }
 
-TEST(RowThread, hands_every_row_over_in_order_and_begins_each_pass_after_the_rows_before_it) {
+sigset_t callersSignals() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return mask;
+}
+
+TEST(RowThread, hands_rows_passes_and_messages_over_in_order_and_ends_with_the_first_failure) {
+    constexpr int kRing = static_cast<int>(RowThread::kSlots);
+    struct Case {
+        int height;
+        int failingPass;
+        int endsAfterPass;
+    };
+    const Case cases[] = {
+        // Below one batch; passes shorter than the ring, so that several
+        // wait in it at once; around the ring's size; several rings, so that
+        // the ring wraps across pass boundaries.
+        {1, -1, -1},
+        {5, -1, -1},
+        {40, -1, -1},
+        {kRing * 4 - 1, -1, -1},
+        {kRing * 9 + 3, -1, -1},
+        // A pass that cannot begin while rows wait before it (and, at 40
+        // rows, passes after it): nothing after it is written or printed.
+        {40, 3, -1},
+        {kRing * 9 + 3, 2, -1},
+        {kRing * 9 + 3, 4, -1},
+        // Data that end just after a pass began: it still begins, after the
+        // rows before it.
+        {kRing * 4 - 1, -1, 3},
+        {kRing * 4 - 1, 4, 4},
+    };
     // The usual ring, a large one made in place, and one too small for
     // its batch (which then is half the ring, rounded up to 8).
     const struct {
@@ -93,45 +170,55 @@ TEST(RowThread, hands_every_row_over_in_order_and_begins_each_pass_after_the_row
                 {{RowThread::kSlots, RowThread::kBatch}, Handing::inPlace},
                 {{512, 64}, Handing::inPlace},
                 {{6, 5}, Handing::copied}};
-    // Heights below one batch, around the ring's size and several rings.
-    for (int height : {1, 5, static_cast<int>(RowThread::kSlots) * 4 - 1, static_cast<int>(RowThread::kSlots) * 9 + 3}) {
+    const sigset_t before = callersSignals();
+    for (const Case& c : cases) {
         for (int threads : {0, 1, 3}) {
             for (const auto& way : ways) {
-                SCOPED_TRACE(testing::Message() << height << " rows, " << threads << " threads, ring of "
+                SCOPED_TRACE(testing::Message() << c.height << " rows, pass " << c.failingPass
+                                                << " failing, ending after " << c.endsAfterPass << ", " << threads
+                                                << " threads, ring of "
                                                 << way.ring.slots << " in batches of " << way.ring.batch
                                                 << (way.handing == Handing::inPlace ? ", made in place" : ""));
+                PrintedText messages;
                 Recorder recorder;
+                recorder.messages = messages.file();
+                recorder.failingPass = c.failingPass;
                 RowThread rows(recorder, kRowSize, threads, way.ring);
                 EXPECT_EQ(rows.threads(), threads);
-                EXPECT_EQ(handRows(rows, height, way.handing), 0);
-                rows.finish();
-                EXPECT_EQ(recorder.events, directEvents(height, -1, way.handing));
-                // Passes begin where the caller is; rows are written where the
-                // threads are, or where the caller is without them.
-                for (std::thread::id id : recorder.passThreads) EXPECT_EQ(id, std::this_thread::get_id());
+                const int result = rows.finish(handRows(rows, messages.file(), c.height, c.endsAfterPass, way.handing));
+                const Handed expected = directly(c.height, c.failingPass, c.endsAfterPass, way.handing);
+                EXPECT_EQ(result, expected.result);
+                EXPECT_EQ(recorder.events, expected.events);
+                EXPECT_EQ(messages.text(), expected.messages);
+                // The first pass has nothing before it and begins at once where
+                // the caller is. Rows are written where the threads are, or
+                // where the caller is without them.
+                EXPECT_EQ(recorder.passThreads.front(), std::this_thread::get_id());
                 for (std::thread::id id : recorder.writeThreads)
                     EXPECT_EQ(id == std::this_thread::get_id(), threads == 0);
+                // Signals held back while passes waited are taken again.
+                const sigset_t after = callersSignals();
+                for (int signal = 1; signal < NSIG; ++signal)
+                    EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << signal;
             }
         }
     }
 }
 
-TEST(RowThread, failures_come_back_to_the_caller) {
-    // A pass that cannot begin, after the rows before it; a row that could
-    // not be written, seen once the rows are finished.
+TEST(RowThread, a_row_that_could_not_be_written_is_seen_once_the_rows_are_finished) {
     Recorder recorder;
-    recorder.failingPass = 3;
+    PrintedText messages;
+    recorder.messages = messages.file();
     recorder.failingRow = 401;
     RowThread rows(recorder, kRowSize, 2);
-    EXPECT_EQ(handRows(rows, 1000), -1);
-    rows.finish();
-    EXPECT_EQ(recorder.events, directEvents(1000, 3));
-    EXPECT_EQ(recorder.events.back(), "pass 3");
+    EXPECT_EQ(rows.finish(handRows(rows, messages.file(), 1000, -1)), 0);
     EXPECT_TRUE(recorder.writeFailed);
 }
 
 TEST(RowThread, ends_with_the_rows_still_queued_when_it_goes) {
     Recorder recorder;
+    PrintedText messages;
+    recorder.messages = messages.file();
     {
         RowThread rows(recorder, kRowSize, 2);
         ASSERT_EQ(rows.beginPass(0), 0);
