@@ -6,9 +6,10 @@
 // TerminalKeyTest lives, the terminal hands over every key at once instead
 // of line by line and does not echo it; the key is left unread, so the
 // shell finds it afterwards. The terminal's mode is restored when the
-// object goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the
-// program (the handler restores and then lets the signal do what it would
-// have done) or SIGTSTP stops it (restored while stopped, set again after).
+// object goes, and also when SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ
+// end the program (the handler restores and then lets the signal do what it
+// would have done) or SIGTSTP stops it (restored while stopped, set again
+// after).
 #pragma once
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
-// The signals that end a converter (SIGINT, SIGTERM, SIGHUP, SIGQUIT), and
+// The signals that end a converter (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and
+// SIGXFSZ, which a write past the file size limit raises), and
 // putting a handler of one's own in front of whatever handles them, so that
 // the programs' cleanups (the terminal mode, temporary files) each run and
 // then let the signal do what it would have done.
@@ -7,7 +8,7 @@
 #include <array>
 #include <csignal>
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
 
 struct EndingHandlers {
     std::array<struct sigaction, kEndingSignals.size()> previous{};

@@ -5,10 +5,11 @@
 // under the final name, two runs writing the same output never mix their
 // bytes, and an existing file is replaced whole instead of being written
 // over without shortening. While any staged file exists, SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT first remove the temporary files and then end the
-// program as they would have (through whatever handler was there before),
-// unless the owner of a file completes it itself on those signals (a WAV
-// whose transmission an operator interrupted is still a finished file).
+// SIGHUP, SIGQUIT and SIGXFSZ (a write past the file size limit) first
+// remove the temporary files and then end the program as they would have
+// (through whatever handler was there before), unless the owner of a file
+// completes it itself on those signals (a WAV whose transmission an
+// operator interrupted is still a finished file).
 #pragma once
 
 #include <string>

@@ -91,14 +91,20 @@ TEST_F(NothingLost, refuses_an_output_that_is_the_input_itself) {
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"hard.001", "pic.001", "soft.001"}));
 }
 
-TEST_F(NothingLost, a_failed_write_leaves_no_file_under_the_final_name) {
-    for (bool interlaced : {false, true}) {
-        writePicture("BIG.gif", 1600, 300, interlaced);
-        // A file size limit of 8 KB: writes beyond it fail (and do not kill).
-        RunResult run = runProgram({"-s", "BIG"}, "trap '' XFSZ; ulimit -f 16; ");
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(allFiles(), std::vector<std::string>{"BIG.gif"}) << run.output;
-    }
+TEST_F(NothingLost, a_failed_write_leaves_no_file_at_all) {
+    // A file size limit of 8 KB: writes beyond it fail, or, where SIGXFSZ
+    // is not ignored, that signal ends the run. Either way not even the
+    // temporary files are left.
+    for (bool interlaced : {false, true})
+        for (bool xfszIgnored : {true, false}) {
+            SCOPED_TRACE(std::to_string(interlaced) + std::to_string(xfszIgnored));
+            writePicture("BIG.gif", 1600, 500, interlaced);  // large enough for row threads
+            const std::string setUp = std::string(xfszIgnored ? "trap '' XFSZ; " : "") + "ulimit -f 16; ";
+            RunResult run = runProgram({"-s", "BIG"}, setUp);
+            if (xfszIgnored) EXPECT_EQ(run.status, 1);
+            else EXPECT_NE(run.status, 0);
+            EXPECT_EQ(allFiles(), std::vector<std::string>{"BIG.gif"}) << run.output;
+        }
 }
 
 TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {

@@ -22,10 +22,11 @@ std::atomic<bool> interrupted{false};
 
 // Signals after which the program must not go on: the cleanup runs, then the
 // signal ends the program as it would have without us (exit status and core
-// dump as usual). SIGPIPE is not among them: it is ignored, so that a
-// player reading the WAV stream going away makes the write fail, and the
-// transmission ends as a key would end it, with the transmitter released
-// and an exit status that says so.
+// dump as usual). SIGPIPE and SIGXFSZ are not among them: they are
+// ignored, so that a player reading the WAV stream going away, or a WAV
+// reaching the file size limit, makes the write fail, and the transmission
+// ends as a key would end it, with the transmitter released and an exit
+// status that says so.
 constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
@@ -70,6 +71,7 @@ void installShutdownHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     std::set_terminate(onTerminate);
     std::atexit(runAtExit);
 }

@@ -72,8 +72,9 @@ protected:
 
     // Runs torva with `arguments` (shell words) in the test folder, with this
     // folder's TORVA.CFG; the exit status, and standard error in `log`.
-    int torva(const std::string& arguments, const std::string& tail = "") {
-        const std::string command = "cd " + directory.string() + " && { " + TORVA_EXECUTABLE +
+    // head runs in the same shell just before torva (a ulimit, say).
+    int torva(const std::string& arguments, const std::string& tail = "", const std::string& head = "") {
+        const std::string command = "cd " + directory.string() + " && { " + head + TORVA_EXECUTABLE +
                                     " --settings TORVA.CFG " + arguments + " 2>log.txt; echo $? >rc.txt; }" + tail;
         const int shell = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(shell)) << command;
@@ -188,6 +189,22 @@ TEST_F(HeadlessTest, a_full_disk_gives_status_1_and_leaves_the_earlier_wav) {
               std::string::npos)
         << log;
     EXPECT_EQ(kept, earlier);
+    EXPECT_EQ(left, std::vector<std::string>{"out.wav"}) << "the unfinished file is gone";
+}
+
+// A write past the file size limit fails like a full disk instead of
+// ending torva by SIGXFSZ with the transmitter keyed.
+TEST_F(HeadlessTest, a_file_size_limit_gives_status_1_and_leaves_the_earlier_wav) {
+    const std::filesystem::path folder = directory / "limited";
+    std::filesystem::create_directory(folder);
+    const std::string earlier(20000, 'w');
+    writeText(folder / "out.wav", earlier);
+    EXPECT_EQ(torva("--send chart.001 --audio limited/out.wav", "", "ulimit -f 64; "), 1) << log;
+    EXPECT_NE(log.find("File too large\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(readText(folder / "out.wav"), earlier);
     EXPECT_EQ(left, std::vector<std::string>{"out.wav"}) << "the unfinished file is gone";
 }
 
