@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,9 +102,11 @@ int main(int argc, char** argv) {
         else arguments.push_back(argv[i]);
     }
     // The pictures live in a scratch folder that is the current folder, so
-    // kavrel's names stay dot-free.
-    char pattern[] = "/tmp/kavrel_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
+    // kavrel's names stay dot-free. It is made in $TMPDIR where that is set
+    // (a tmpfs keeps the disk's writeback out of the figures).
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/kavrel_bench_XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
     const std::filesystem::path folder = pattern;
     std::filesystem::current_path(folder);
     if (!writeBenchGifs(".") || !writeCameraPictures(".") ||
