@@ -156,10 +156,12 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     keys("'*.001' Enter");
     waitFor(".\\..");
     keys("Right Right Right Enter");  // A:, ., .., then the picture
-    const std::string panel = waitFor("Datei : wetter.001");
+    // The panel's lines come one after another, its orientation last: a
+    // screen taken as soon as the name shows may not have the rest yet.
+    const std::string panel = waitFor("Orientierung hor, von links nach rechts, von oben nach unten");
+    EXPECT_NE(panel.find("Datei : wetter.001"), std::string::npos) << panel;
     EXPECT_NE(panel.find("800 * 5 Pkte, Modul 288, 16 Graustufen"), std::string::npos) << panel;
     EXPECT_NE(panel.find("Dateiformat Vers. 3.3"), std::string::npos) << panel;
-    EXPECT_NE(panel.find("Orientierung hor, von links nach rechts, von oben nach unten"), std::string::npos) << panel;
 
     command("k", "Konfiguration ändern mit <Return>");
     waitFor("RS232-Port für PTT [1..4/keiner=0]");
