@@ -175,9 +175,9 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     waitFor("Änderungen in TORVA.CFG speichern (J/N) ?");
     keys("n");
     EXPECT_TRUE(waitUntilGone("Änderungen in TORVA.CFG", 30s)) << screen();
-    const std::string back = waitFor("Sendeparameter :");
+    waitFor("Sendeparameter :");
+    const std::string back = waitFor("Datei : wetter.001");
     EXPECT_EQ(back.find("Konfiguration ändern"), std::string::npos) << "the K box left no trace";
-    EXPECT_NE(back.find("Datei : wetter.001"), std::string::npos);
 
     const std::string after = command("x", "rc=");
     EXPECT_NE(after.find("GoodBye from Torva V2.0 ! "), std::string::npos) << after;
@@ -275,9 +275,10 @@ TEST_F(TerminalTest, long_directory_names_sharing_a_prefix_are_told_apart) {
     waitFor("(D)atei, (K)onfig");
     command("d", "Name angeben : [Disk:] [Pfad] [Name.ext]");
     keys("Enter");
-    const std::string listing = waitFor(".\\picture_~1");
+    // The names come in order: the screen is read once the last one shows.
+    const std::string listing = waitFor(".\\wetterka.old");
+    EXPECT_TRUE(shows(listing, ".\\picture_~1")) << listing;
     EXPECT_TRUE(shows(listing, ".\\picture_~2")) << listing;
-    EXPECT_TRUE(shows(listing, ".\\wetterka.old")) << listing;
     keys("Escape");
     // The browser must be gone before X comes: an Esc followed at once by a
     // letter is how a terminal sends Alt with that letter.
