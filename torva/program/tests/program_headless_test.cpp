@@ -82,10 +82,12 @@ protected:
         return std::stoi(readText(directory / "rc.txt"));
     }
 
-    // Only the files the test made, the WAVs and nothing left half written.
-    std::vector<std::string> files() const {
+    // Only the files the test made, the WAVs and nothing left half written:
+    // the names in folder (the test's own by default), sorted.
+    std::vector<std::string> files() const { return files(directory); }
+    static std::vector<std::string> files(const std::filesystem::path& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(directory))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -179,8 +181,7 @@ TEST_F(HeadlessTest, a_full_disk_gives_status_1_and_leaves_the_earlier_wav) {
     const std::string earlier(20000, 'w');
     writeText(small / "out.wav", earlier);
     const int status = torva("--send chart.001 --audio small/out.wav");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(small)) left.push_back(entry.path().filename());
+    const std::vector<std::string> left = files(small);
     const std::string kept = readText(small / "out.wav");
     ::umount(small.c_str());
     EXPECT_EQ(status, 1) << log;
@@ -202,10 +203,8 @@ TEST_F(HeadlessTest, a_file_size_limit_gives_status_1_and_leaves_the_earlier_wav
     EXPECT_EQ(torva("--send chart.001 --audio limited/out.wav", "", "ulimit -f 64; "), 1) << log;
     EXPECT_NE(log.find("File too large\n"), std::string::npos) << log;
     EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
     EXPECT_EQ(readText(folder / "out.wav"), earlier);
-    EXPECT_EQ(left, std::vector<std::string>{"out.wav"}) << "the unfinished file is gone";
+    EXPECT_EQ(files(folder), std::vector<std::string>{"out.wav"}) << "the unfinished file is gone";
 }
 
 TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
