@@ -36,13 +36,17 @@ bool readWord(FaxFile& file, uint16_t& word) {
 }
 
 // The input is only read, so a write-protected picture converts as well.
+// A file already open (the driver's, that told the format) is read from
+// where it stands, its start.
 int openGif(ConversionState& state) {
-    int descriptor = ::open(state.inputName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        state.refusal = "cannot be opened: " + state.inputName + " (" + std::strerror(errno) + ")";
-        return -1;
+    if (!state.gifFile.isOpen()) {
+        int descriptor = ::open(state.inputName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            state.refusal = "cannot be opened: " + state.inputName + " (" + std::strerror(errno) + ")";
+            return -1;
+        }
+        state.gifFile = FaxFile(descriptor);
     }
-    state.gifFile = FaxFile(descriptor);
     std::array<uint8_t, kSignature87.size()> signature;
     if (!readExactly(state.gifFile, signature)) return -2;
     if (signature == kSignature89) state.gif89 = true;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "area_scaler.h"
 #include "command_line.h"
@@ -199,15 +200,10 @@ int convertGif(ConversionState& state) {
     return endConversion(state, written != 0 ? written : decoded);
 }
 
-bool readWholeFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
-    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        problem = "cannot be opened: " + name + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    FaxFile file(descriptor);
+// The picture file from its start, where file stands.
+bool readWholeFile(FaxFile& file, const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
     struct stat found {};
-    if (::fstat(descriptor, &found) != 0 || static_cast<uint64_t>(found.st_size) > kLargestPictureFile) {
+    if (::fstat(file.descriptor(), &found) != 0 || static_cast<uint64_t>(found.st_size) > kLargestPictureFile) {
         problem = "too large: " + name + " is larger than " + std::to_string(kLargestPictureFile >> 20) + " MB";
         return false;
     }
@@ -308,9 +304,11 @@ int convertJpeg(ConversionState& state, std::span<const uint8_t> file) {
 
 // A picture without colour map: JPEG row by row where it can, the other
 // formats decoded whole by their library.
-int convertColourPicture(ConversionState& state, PictureFormat format) {
+int convertColourPicture(ConversionState& state, FaxFile& input, PictureFormat format) {
     std::vector<uint8_t> file;
-    if (!readWholeFile(state.inputName, file, state.refusal)) return refuseInput(state);
+    const bool read = readWholeFile(input, state.inputName, file, state.refusal);
+    input.close();
+    if (!read) return refuseInput(state);
     if (format == PictureFormat::jpeg) return convertJpeg(state, file);
     RgbPicture picture;
     PictureProblem problem;
@@ -325,17 +323,31 @@ int convertColourPicture(ConversionState& state, PictureFormat format) {
     return convertWholePicture(state, picture, kind);
 }
 
-// Tells the picture's format by its first bytes.
-bool pictureStart(const std::string& name, std::array<uint8_t, kFormatSignatureSize>& start, size_t& length,
-                  std::string& problem) {
+bool openPicture(const std::string& name, FaxFile& file, std::string& problem) {
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         problem = "cannot be opened: " + name + " (" + std::strerror(errno) + ")";
         return false;
     }
-    FaxFile file(descriptor);
-    length = file.read(start);
+    file = FaxFile(descriptor);
     return true;
+}
+
+// Opens the picture and tells its format by its first bytes; file is left
+// at the picture's start for the reader of its format, so the picture is
+// opened once and its first bytes are not read twice through a buffer.
+bool pictureStart(const std::string& name, FaxFile& file, std::array<uint8_t, kFormatSignatureSize>& start,
+                  size_t& length, std::string& problem) {
+    if (!openPicture(name, file, problem)) return false;
+    const ssize_t got = ::pread(file.descriptor(), start.data(), start.size(), 0);
+    if (got >= 0) {
+        length = static_cast<size_t>(got);
+        return true;
+    }
+    // A pipe cannot be read at a position: what is read of it is gone, and
+    // the reader of the format opens it anew.
+    length = file.read(start);
+    return openPicture(name, file, problem);
 }
 }  // namespace
 
@@ -368,13 +380,14 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
     if (!found) return refuseInput(state);
     std::array<uint8_t, kFormatSignatureSize> start{};
     size_t length = 0;
-    if (!pictureStart(state.inputName, start, length, state.refusal)) return refuseInput(state);
+    FaxFile input;
+    if (!pictureStart(state.inputName, input, start, length, state.refusal)) return refuseInput(state);
     const std::span<const uint8_t> signature(start.data(), length);
     switch (const PictureFormat format = pictureFormat(signature)) {
-        case PictureFormat::gif: return convertGif(state);
+        case PictureFormat::gif: state.gifFile = std::move(input); return convertGif(state);
         case PictureFormat::png:
         case PictureFormat::jpeg:
-        case PictureFormat::webp: return convertColourPicture(state, format);
+        case PictureFormat::webp: return convertColourPicture(state, input, format);
         case PictureFormat::otherPicture:
             state.refusal = std::string("cannot read ") + formatName(signature) + " files: " + state.inputName;
             return refuseInput(state);
