@@ -38,9 +38,14 @@ bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& p
     // planes of every row it has room for, and each page of memory a
     // conversion touches first costs about as much as encoding a row.
     const size_t planeSize = maxEncodedPlaneSize(state.width);
-    for (int channel : channelsInUse(state))
-        for (int plane = 0; plane <= topPlane(state); ++plane)
-            if (!reserve(planes[channel].codes[plane], planeSize)) return false;
+    const size_t planeCount = static_cast<size_t>(topPlane(state)) + 1;
+    for (int channel : channelsInUse(state)) {
+        ChannelPlanes& channelPlanes = planes[channel];
+        if (!reserve(channelPlanes.storage, planeCount * planeSize)) return false;
+        channelPlanes.codes = {};
+        for (size_t plane = 0; plane < planeCount; ++plane)
+            channelPlanes.codes[plane] = std::span(channelPlanes.storage).subspan(plane * planeSize, planeSize);
+    }
     return true;
 }
 

@@ -63,9 +63,20 @@ struct DictionaryEntry {
     uint8_t suffix = 0;
 };
 
-// The encoded planes of one fax line for one channel.
+// The encoded planes of one fax line for one channel. The planes' codes lie
+// one behind the other in storage: a row thread's ring holds the planes of
+// every row it has room for, and one block per channel instead of one per
+// plane saves as many allocations at start and frees at the end. Moved,
+// never copied: the planes point into storage.
 struct ChannelPlanes {
-    std::array<std::vector<uint8_t>, kPlaneSlots> codes;
+    ChannelPlanes() = default;
+    ChannelPlanes(ChannelPlanes&&) noexcept = default;
+    ChannelPlanes& operator=(ChannelPlanes&&) noexcept = default;
+    ChannelPlanes(const ChannelPlanes&) = delete;
+    ChannelPlanes& operator=(const ChannelPlanes&) = delete;
+
+    std::vector<uint8_t> storage;
+    std::array<std::span<uint8_t>, kPlaneSlots> codes;
     std::array<uint16_t, kPlaneSlots> codeLength{};
 };
 
