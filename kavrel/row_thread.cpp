@@ -47,14 +47,16 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
     try {
         threads_.reserve(static_cast<size_t>(threads));
         slots_.resize(slotCount_);
-        for (Slot& slot : slots_) {
-            slot.pixels.resize(rowSize);
-            slot.prepared = sink.newPrepared();
-        }
+        // Each row on cache lines of its own: the caller writes a row while
+        // threads read its neighbours.
+        const size_t stride = (rowSize + 63) / 64 * 64;
+        rows_ = std::make_unique_for_overwrite<uint8_t[]>(stride * slotCount_);
+        for (uint32_t index = 0; index < slotCount_; ++index) slots_[index].pixels = rows_.get() + stride * index;
         for (int k = 0; k < threads; ++k) scratch_.push_back(sink.newScratch());
     } catch (const std::exception&) {
         // No memory for the ring: the rows go straight to the sink.
         slots_.clear();
+        rows_.reset();
         scratch_.clear();
         return;
     }
@@ -136,7 +138,7 @@ std::span<uint8_t> RowThread::rowRoom() {
         unthreadedRow_.resize(rowSize_);
         return unthreadedRow_;
     }
-    return freeSlot().pixels;
+    return {freeSlot().pixels, rowSize_};
 }
 
 void RowThread::putRow(int y, int passState) {
@@ -267,10 +269,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         lock.unlock();
         if (behind && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 
-        for (uint32_t index = start; index != end; ++index) {
-            Slot& slot = slots_[index % slotCount_];
-            if (!slot.beginsPass) sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
-        }
+        for (uint32_t index = start; index != end; ++index) prepareRow(scratch, slots_[index % slotCount_]);
 
         lock.lock();
         slots_[start % slotCount_].batchPrepared = true;
@@ -290,11 +289,26 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
     }
 }
 
+void RowThread::prepareRow(ParallelRowSink::Scratch& scratch, Slot& slot) {
+    if (slot.beginsPass) return;
+    if (!slot.prepared) {
+        try {
+            slot.prepared = sink_.newPrepared();
+        } catch (const std::exception&) {
+            return;  // written with the sink's row instead
+        }
+    }
+    sink_.prepare(scratch, {slot.pixels, slot.size}, *slot.prepared);
+}
+
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
         Slot& slot = slots_[index % slotCount_];
         if (slot.beginsPass) beginQueuedPass(slot, index);
-        else if (failure_.load(std::memory_order_relaxed) == 0) sink_.write(*slot.prepared, slot.y, slot.passState);
+        else if (failure_.load(std::memory_order_relaxed) == 0 && slot.prepared)
+            sink_.write(*slot.prepared, slot.y, slot.passState);
+        else if (failure_.load(std::memory_order_relaxed) == 0)
+            sink_.row({slot.pixels, slot.size}, slot.y, slot.passState);
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
             wakeUnderMutex(callerWake_, false);

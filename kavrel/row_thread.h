@@ -102,12 +102,15 @@ public:
 
 private:
     struct Slot {
-        std::vector<uint8_t> pixels;
+        uint8_t* pixels = nullptr;  // in rows_
         size_t size = 0;
         int y = 0;
         int passState = 0;
         // No row: the pass passState begins here.
         bool beginsPass = false;
+        // Made by the thread that first prepares a row here, so that the
+        // caller does not touch its memory first; none when there was no
+        // memory for it: the row is then written with the sink's row.
         std::unique_ptr<ParallelRowSink::Prepared> prepared;
         // At the first row of a prepared batch not yet being written: that
         // it is, and the count of rows up to its end; under mutex_.
@@ -126,6 +129,7 @@ private:
     // Hands in the row in the next slot, of size bytes.
     void handInRow(size_t size, int y, int passState);
     void takeRows(ParallelRowSink::Scratch& scratch);
+    void prepareRow(ParallelRowSink::Scratch& scratch, Slot& slot);
     // Writes the prepared rows from `from` up to `to`, and begins the passes
     // among them.
     void writeRows(uint32_t from, uint32_t to);
@@ -146,6 +150,9 @@ private:
     const uint32_t slotCount_;
     const uint32_t batch_;
     std::vector<Slot> slots_;
+    // The slots' rows, left as they come: every byte of a row is written
+    // before it is read.
+    std::unique_ptr<uint8_t[]> rows_;
     // rowRoom's room without threads.
     std::vector<uint8_t> unthreadedRow_;
     std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;
