@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 // until woken.
 constexpr Clock::duration kLongestNap = std::chrono::milliseconds(1);
 
+// The rows left at the end are shared among the threads in batches of at
+// least this many.
+constexpr uint32_t kSmallestLastBatch = 4;
+
 // Whether a count of rows has reached target; both count from the start
 // and may have wrapped around 2^32.
 bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
@@ -76,14 +80,15 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
     keepOffCallersProcessor();
 }
 
-RowThread::~RowThread() { finish(); }
+RowThread::~RowThread() {
+    finish();
+    for (std::thread& thread : threads_) thread.join();
+}
 
 void RowThread::finish() {
     if (threads_.empty()) return;
-    ending_.store(true);
-    wakeTakers();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    if (!ending_.exchange(true)) wakeTakers();
+    waitForWritten(put_.load(std::memory_order_relaxed));
     takeSignalsOnceBegun();
 }
 
@@ -258,7 +263,15 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
             takerWakeAsked_.store(false);
         }
         const uint32_t start = claimed_.load();
-        const uint32_t end = start + std::min(put_.load() - start, batch_);
+        const uint32_t waiting = put_.load() - start;
+        uint32_t take = std::min(waiting, batch_);
+        // At the end no further rows come: the last ones go to every thread
+        // at once instead of to one while the others have none.
+        if (ending_.load()) {
+            const auto takers = static_cast<uint32_t>(threads_.size());
+            take = std::min(take, std::max(kSmallestLastBatch, (waiting + takers - 1) / takers));
+        }
+        const uint32_t end = start + take;
         if (start == end) return;  // the end, and nothing left
         claimed_.store(end);
         claimedAt = Clock::now();

@@ -70,7 +70,8 @@ public:
     RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ring);
     RowThread(ParallelRowSink& sink, size_t rowSize, int threads)
         : RowThread(sink, rowSize, threads, {kSlots, kBatch}) {}
-    // Waits for the rows still queued, as finish does.
+    // Waits for the rows still queued, as finish does, and for the threads
+    // to end.
     ~RowThread() override;
     RowThread(const RowThread&) = delete;
     RowThread& operator=(const RowThread&) = delete;
@@ -86,8 +87,9 @@ public:
     // Nothing else is to be called between the two.
     std::span<uint8_t> rowRoom();
     void putRow(int y, int passState);
-    // Returns once the sink has written every row and the threads have
-    // ended; everything the sink did is then seen by the caller.
+    // Returns once the sink has written every row; everything the sink did
+    // is then seen by the caller, and the threads, which no longer touch
+    // the sink, end meanwhile. No rows are to come after it.
     void finish();
     // finish, then the rows' result: that of the first pass that failed on
     // a thread, or else result (what the rows' maker ended with).

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +234,42 @@ TEST(RowThread, a_row_that_could_not_be_written_is_seen_once_the_rows_are_finish
     RowThread rows(recorder, kRowSize, 2);
     EXPECT_EQ(rows.finish(handRows(rows, messages.file(), 1000, -1)), 0);
     EXPECT_TRUE(recorder.writeFailed);
+}
+
+TEST(RowThread, shares_the_rows_left_at_the_end_among_its_threads) {
+    // Fewer rows than a batch, so none is taken before the end; each
+    // thread that prepares a row waits there until all three have one (or
+    // gives up after long: the test then fails instead of hanging).
+    struct Meeting : Recorder {
+        std::mutex mutex;
+        std::condition_variable met;
+        std::set<std::thread::id> preparing;
+        bool gaveUp = false;
+        void prepare(Scratch& scratch, std::span<const uint8_t> pixels, Prepared& row) override {
+            {
+                std::unique_lock lock(mutex);
+                preparing.insert(std::this_thread::get_id());
+                met.notify_all();
+                if (!gaveUp && !met.wait_for(lock, std::chrono::seconds(10), [&] { return preparing.size() == 3; }))
+                    gaveUp = true;
+            }
+            Recorder::prepare(scratch, pixels, row);
+        }
+    };
+    Meeting meeting;
+    PrintedText messages;
+    meeting.messages = messages.file();
+    RowThread rows(meeting, kRowSize, 3);
+    ASSERT_EQ(rows.threads(), 3);
+    ASSERT_EQ(rows.beginPass(0), 0);
+    std::vector<std::string> expected = {"pass 0"};
+    for (int y = 0; y < 12; ++y) {
+        rows.row({reinterpret_cast<const uint8_t*>("abc"), 3}, y, 0);
+        expected.push_back("row " + std::to_string(y) + " pass 0 abc");
+    }
+    rows.finish();
+    EXPECT_EQ(meeting.preparing.size(), 3u);
+    EXPECT_EQ(meeting.events, expected);
 }
 
 TEST(RowThread, ends_with_the_rows_still_queued_when_it_goes) {
