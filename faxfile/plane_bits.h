@@ -44,7 +44,8 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 // the program runs.
 bool hasAvx512Planes();
 // Whether this processor has BMI2's bit deposit and GFNI's bit matrix
-// multiply, which the plane encoder's literals may use.
+// multiply, which the plane encoder's literals may use, and AVX2, whose
+// wider vectors mark a plane's runs in half the steps.
 bool hasBitMatrixBytes();
 // Sixty-four pixels per step: one test of every byte against the plane's
 // bit gives a whole word. The looked-up form first takes the levels of 64
