@@ -95,11 +95,13 @@ bool hasAvx512Planes() {
 
 bool hasBitMatrixBytes() {
 #if defined(OLMAR_LIBC_CPU_FEATURES)
-    static const bool has = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(GFNI);
+    static const bool has = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+                            CPU_FEATURE_ACTIVE(GFNI);
 #else
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("gfni");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("gfni");
     }();
 #endif
     return has;

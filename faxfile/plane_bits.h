@@ -44,8 +44,9 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 // the program runs.
 bool hasAvx512Planes();
 // Whether this processor has BMI2's bit deposit and GFNI's bit matrix
-// multiply, which the plane encoder's literals may use, and AVX2, whose
-// wider vectors mark a plane's runs in half the steps.
+// multiply, which the plane encoder's literals may use, AVX2, whose wider
+// vectors mark a plane's runs in half the steps, and BMI1, whose count of
+// trailing zeros needs no widening after it.
 bool hasBitMatrixBytes();
 // Sixty-four pixels per step: one test of every byte against the plane's
 // bit gives a whole word. The looked-up form first takes the levels of 64

@@ -15,8 +15,8 @@
 // the run are written eight at a time without a test per group.
 //
 // Eight literals come from four lookups in a table of literal pairs, or,
-// where the processor has BMI2 and GFNI (and AVX2), from one bit deposit
-// and one bit matrix multiply, with no table to keep in the cache.
+// where the processor has BMI2 and GFNI (and AVX2 and BMI1), from one bit
+// deposit and one bit matrix multiply, with no table to keep in the cache.
 #include "plane_encoder.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define OLMAR_BIT_MATRIX __attribute__((target("avx2,bmi2,gfni")))
+#define OLMAR_BIT_MATRIX __attribute__((target("avx2,bmi,bmi2,gfni")))
 #endif
 
 namespace {
@@ -230,9 +230,9 @@ size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
 using PlaneEncoder = size_t (*)(const uint64_t* words, size_t width, uint8_t* out);
 
 #if defined(__x86_64__)
-// The whole encoder built for AVX2, BMI2 and GFNI: flattened, so that the
-// literals' instructions are inlined where they are allowed, and the marks
-// of the runs are taken four words per step.
+// The whole encoder built for AVX2, BMI1, BMI2 and GFNI: flattened, so
+// that the literals' instructions are inlined where they are allowed; the
+// marks of the runs are taken four words per step.
 OLMAR_BIT_MATRIX __attribute__((flatten)) size_t encodeGatheredBitMatrix(const uint64_t* words, size_t width,
                                                                           uint8_t* out) {
     return encodeGathered<BitMatrixLiterals>(words, width, out);
