@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "fax_header.h"
 #include "line_record.h"
@@ -27,6 +28,7 @@ std::string passFileName(const ConversionState& state, int channel, int passStat
 
 int beginPass(ConversionState& state) {
     const int pass = state.passState;
+    const uint32_t previousLines = std::exchange(state.passFileLines, 0);
     for (int channel : channelsInUse(state)) {
         if (pass > 1) {
             // The file of the previous pass gets no end marker: the end of
@@ -39,7 +41,7 @@ int beginPass(ConversionState& state) {
             // that another run has put under the final name meanwhile.
             FaxFileInfo info;
             const std::string& written = state.stagedFiles[channel][pass - 1].writeName();
-            if (openFaxFile(written, info, state.previousFiles[channel]) < 0) return -1;
+            if (reopenWrittenFaxFile(written, previousLines, info, state.previousFiles[channel]) < 0) return -1;
         }
         const std::string name = passFileName(state, channel, pass);
         std::fprintf(state.messages, "opening %s for output\n", name.c_str());
@@ -71,7 +73,13 @@ int copyPreviousLine(ConversionState& state) {
             planes.codeLength[plane] = static_cast<uint16_t>(got.size);
         }
     }
-    return writeRow(state);
+    return writePassLine(state);
+}
+
+int writePassLine(ConversionState& state) {
+    if (writeRow(state) != 0) return -1;
+    ++state.passFileLines;
+    return 0;
 }
 
 int finishOutput(ConversionState& state) {

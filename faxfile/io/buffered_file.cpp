@@ -24,6 +24,16 @@ BufferedFile::BufferedFile(int descriptor) : descriptor_(descriptor) {
 
 BufferedFile::~BufferedFile() { close(); }
 
+bool BufferedFile::reopen(int descriptor) {
+    bool closed = close();
+    descriptor_ = descriptor;
+    writeFailed_ = false;
+    writeEnd_ = 0;
+    off_t here = descriptor_ < 0 ? 0 : ::lseek(descriptor_, 0, SEEK_CUR);
+    bufferPosition_ = here < 0 ? 0 : here;
+    return closed;
+}
+
 BufferedFile::BufferedFile(BufferedFile&& other) noexcept { *this = std::move(other); }
 
 BufferedFile& BufferedFile::operator=(BufferedFile&& other) noexcept {

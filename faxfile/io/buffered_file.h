@@ -21,6 +21,11 @@ public:
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;
 
+    // Closes the file held and takes descriptor in its stead, keeping the
+    // buffer's memory: a file opened anew for every pass of a picture then
+    // costs no fresh pages. False when closing the file held fell short.
+    bool reopen(int descriptor);
+
     bool isOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
 
