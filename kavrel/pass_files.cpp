@@ -34,7 +34,9 @@ int beginPass(ConversionState& state) {
             // The file of the previous pass gets no end marker: the end of
             // the file ends its data.
             state.previousFiles[channel].close();
-            if (!state.outputFiles[channel].close()) state.outputFailed = true;
+            FaxFile& output = state.outputFiles[channel];
+            const bool cut = output.cutAtWrittenEnd();
+            if (!output.close() || !cut) state.outputFailed = true;
             const std::string previous = passFileName(state, channel, pass - 1);
             std::fprintf(state.messages, "reopening %s for input\n", previous.c_str());
             // The file this run wrote, under its temporary name: never one
@@ -48,7 +50,10 @@ int beginPass(ConversionState& state) {
         // A new file under a temporary name: the records of a longer pass
         // file left by an earlier run never join this picture.
         StagedFile& staged = state.stagedFiles[channel][pass];
-        if (!staged.begin(name)) return kFaxCannotOpen;
+        // From pass 3 on, over the file of the pass before the previous
+        // one, which is removed once this pass begins: its pages serve again.
+        const bool begun = pass > 2 ? staged.beginOver(state.stagedFiles[channel][pass - 2], name) : staged.begin(name);
+        if (!begun) return kFaxCannotOpen;
         int created = createFaxFile(staged.writeName(), state.width, state.headerModul, state.plannedLineCount,
                                     state.sixtyFourGreys, state.outputFiles[channel]);
         if (created < 0) return created;
@@ -85,7 +90,7 @@ int writePassLine(ConversionState& state) {
 int finishOutput(ConversionState& state) {
     for (int channel : channelsInUse(state)) {
         FaxFile& output = state.outputFiles[channel];
-        if (output.isOpen() && !(writeEndMarker(output) && output.close())) {
+        if (output.isOpen() && !(writeEndMarker(output) && output.cutAtWrittenEnd() && output.close())) {
             state.outputFailed = true;
             return -1;
         }

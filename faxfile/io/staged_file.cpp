@@ -26,6 +26,9 @@ int gInUse = 0;
 
 EndingHandlers gHandlers;
 
+// Numbers the temporary names of this process.
+unsigned gNameCounter = 0;
+
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
     for (auto& slot : gPending)
@@ -84,7 +87,8 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     return *this;
 }
 
-bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
+template <typename Make>
+bool StagedFile::stage(const std::string& finalName, OnSignal onSignal, Make make) {
     discard();
     final_ = finalName;
     struct stat existing {};
@@ -93,29 +97,58 @@ bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
         if (!S_ISREG(existing.st_mode)) return true;
     }
     const std::string stem = folderOf(finalName) + "." + fileNameOf(finalName) + ".";
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), counter++);
+        std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), gNameCounter++);
         std::string name = stem + suffix;
         // Known to the signal handler before it exists, so that no signal
         // can come between its creation and its registration.
         const int slot = onSignal == OnSignal::remove ? registerName(name) : -1;
-        // O_EXCL: never a file that is already there; 0666 and the umask give
-        // the mode an output file gets.
-        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
+        // Never a file that is already there.
+        if (!make(name)) {
             const int error = errno;
             unregisterName(slot);
             if (error == EEXIST) continue;
             return false;
         }
-        ::close(descriptor);
         slot_ = slot;
         temporary_ = std::move(name);
         return true;
     }
     return false;
+}
+
+bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
+    return stage(finalName, onSignal, [](const std::string& name) {
+        // 0666 and the umask give the mode an output file gets.
+        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) return false;
+        ::close(descriptor);
+        return true;
+    });
+}
+
+bool StagedFile::beginOver(StagedFile& earlier, const std::string& finalName) {
+    if (!earlier.staged()) return begin(finalName);
+    const OnSignal onSignal = earlier.slot_ >= 0 ? OnSignal::remove : OnSignal::ownerCompletes;
+    bool renamed = false;
+    const bool begun = stage(finalName, onSignal, [&](const std::string& name) {
+        // Both names stay known to the handler until the rename is done.
+        if (::renameat2(AT_FDCWD, earlier.temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return renamed = true;
+        if (errno == EEXIST) return false;
+        // A folder that cannot rename so gets a new file.
+        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) return false;
+        ::close(descriptor);
+        return true;
+    });
+    if (renamed) {
+        unregisterName(earlier.slot_);
+        earlier.slot_ = -1;
+        earlier.temporary_.clear();
+    }
+    return begun;
 }
 
 bool StagedFile::commit() {
