@@ -1,6 +1,7 @@
 // Pass files: creation, merging of the previous pass, end of the output.
 #include "pass_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -67,6 +68,17 @@ int beginPass(ConversionState& state) {
 }
 
 namespace {
+// The pass 3 file is removed however the last pass ends, and what the
+// merge has copied from it is never read again: its storage is given back
+// a step at a time while the last pass is written, instead of all at once
+// after its end. Where the file system cannot, it goes at the removal.
+void freeCopiedPart(FaxFile& previous, int64_t lineStart) {
+    constexpr int64_t kStep = 64 * 1024;
+    const int64_t begin = lineStart / kStep * kStep;
+    const int64_t end = previous.position() / kStep * kStep;
+    if (end > begin) ::fallocate(previous.descriptor(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, begin, end - begin);
+}
+
 // The size of the next line of previous as its records stand in the file
 // (a length and the codes for each plane), all of it in previous's buffer;
 // or, where the file holds no complete line or a record longer than planes
@@ -114,8 +126,13 @@ int copyPreviousLine(ConversionState& state) {
     bool written = true;
     for (int repeat = 0; repeat < repeats && written; ++repeat)
         for (size_t k = 0; k < channels.size() && written; ++k) written = state.outputFiles[channels[k]].write(lines[k]);
-    for (size_t k = 0; k < channels.size(); ++k)
-        state.previousFiles[channels[k]].skip(static_cast<int64_t>(lines[k].size()));
+    for (size_t k = 0; k < channels.size(); ++k) {
+        FaxFile& previous = state.previousFiles[channels[k]];
+        const int64_t from = previous.position();
+        previous.skip(static_cast<int64_t>(lines[k].size()));
+        if (state.passState == 4 && state.stagedFiles[channels[k]][3].staged())
+            freeCopiedPart(previous, from);
+    }
     if (!written) {
         state.outputFailed = true;
         return -1;
