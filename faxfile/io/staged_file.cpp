@@ -71,6 +71,16 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A new empty file of that name, never one that is already there (false
+// with errno EEXIST then); 0666 and the umask give the mode an output file
+// gets.
+bool createEmpty(const std::string& name) {
+    int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
+}
+
 }  // namespace
 
 StagedFile::~StagedFile() { discard(); }
@@ -104,7 +114,7 @@ bool StagedFile::stage(const std::string& finalName, OnSignal onSignal, Make mak
         // Known to the signal handler before it exists, so that no signal
         // can come between its creation and its registration.
         const int slot = onSignal == OnSignal::remove ? registerName(name) : -1;
-        // Never a file that is already there.
+        // Never a file that is already there: make fails with EEXIST then.
         if (!make(name)) {
             const int error = errno;
             unregisterName(slot);
@@ -119,29 +129,18 @@ bool StagedFile::stage(const std::string& finalName, OnSignal onSignal, Make mak
 }
 
 bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
-    return stage(finalName, onSignal, [](const std::string& name) {
-        // 0666 and the umask give the mode an output file gets.
-        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) return false;
-        ::close(descriptor);
-        return true;
-    });
+    return stage(finalName, onSignal, createEmpty);
 }
 
 bool StagedFile::beginOver(StagedFile& earlier, const std::string& finalName) {
     if (!earlier.staged()) return begin(finalName);
-    const OnSignal onSignal = earlier.slot_ >= 0 ? OnSignal::remove : OnSignal::ownerCompletes;
     bool renamed = false;
-    const bool begun = stage(finalName, onSignal, [&](const std::string& name) {
+    const bool begun = stage(finalName, OnSignal::remove, [&](const std::string& name) {
         // Both names stay known to the handler until the rename is done.
         if (::renameat2(AT_FDCWD, earlier.temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
             return renamed = true;
-        if (errno == EEXIST) return false;
         // A folder that cannot rename so gets a new file.
-        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) return false;
-        ::close(descriptor);
-        return true;
+        return errno != EEXIST && createEmpty(name);
     });
     if (renamed) {
         unregisterName(earlier.slot_);

@@ -31,12 +31,12 @@ public:
     enum class OnSignal { remove, ownerCompletes };
     bool begin(const std::string& finalName, OnSignal onSignal = OnSignal::remove);
 
-    // begin, but the temporary file is earlier's, renamed for finalName,
-    // with the storage it holds: writing over it then costs no new pages.
-    // Earlier is left with nothing staged; the caller writes the new file
-    // from its start and cuts it where it ends. Where earlier has no
-    // temporary file, or the folder cannot rename it, a new empty one as
-    // begin makes (earlier keeps its own then). False as begin.
+    // begin (removed on the signals), but the temporary file is earlier's,
+    // renamed for finalName, with the storage it holds: writing over it then
+    // costs no new pages. Earlier is left with nothing staged; the caller
+    // writes the new file from its start and cuts it where it ends. Where
+    // earlier has no temporary file, or the folder cannot rename it, a new
+    // empty one as begin makes (earlier keeps its own then). False as begin.
     bool beginOver(StagedFile& earlier, const std::string& finalName);
 
     // The name to open and write: the temporary file, or the final name
