@@ -99,11 +99,8 @@ int readFaxHeader(FaxFile& opened, int64_t knownLines, FaxFileInfo& info) {
 int openFaxFileOf(const std::string& name, int64_t knownLines, FaxFileInfo& info, FaxFile& file) {
     file.close();
     // Read access is all any program needs: none of them writes through
-    // this handle, so a write-protected picture opens as well. A file the
-    // program wrote itself is opened for writing too where it may be, so
-    // that the storage of what has been read can be given back.
-    int descriptor = knownLines >= 0 ? ::open(name.c_str(), O_RDWR | O_CLOEXEC) : -1;
-    if (descriptor < 0) descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // this handle, so a write-protected picture opens as well.
+    int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return kFaxCannotOpen;
     // In file's own buffer, which stays from its earlier use.
     file.reopen(descriptor);

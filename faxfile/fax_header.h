@@ -63,9 +63,8 @@ int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file);
 
 // openFaxFile for a file this program has just written itself with `lines`
 // lines: the same checks and results, but the lines are not read to be
-// counted, the file stands at its first line record with that record
-// already in its buffer, and it is open for writing as well where its
-// permissions allow.
+// counted, and the file stands at its first line record with that record
+// already in its buffer.
 int reopenWrittenFaxFile(const std::string& name, uint32_t lines, FaxFileInfo& info, FaxFile& file);
 
 // Creates (or writes over from its start, without shortening) name and

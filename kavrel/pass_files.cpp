@@ -1,7 +1,6 @@
 // Pass files: creation, merging of the previous pass, end of the output.
 #include "pass_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,9 +36,7 @@ int beginPass(ConversionState& state) {
             // The file of the previous pass gets no end marker: the end of
             // the file ends its data.
             state.previousFiles[channel].close();
-            FaxFile& output = state.outputFiles[channel];
-            const bool cut = output.cutAtWrittenEnd();
-            if (!output.close() || !cut) state.outputFailed = true;
+            if (!state.outputFiles[channel].close()) state.outputFailed = true;
             const std::string previous = passFileName(state, channel, pass - 1);
             std::fprintf(state.messages, "reopening %s for input\n", previous.c_str());
             // The file this run wrote, under its temporary name: never one
@@ -53,10 +50,7 @@ int beginPass(ConversionState& state) {
         // A new file under a temporary name: the records of a longer pass
         // file left by an earlier run never join this picture.
         StagedFile& staged = state.stagedFiles[channel][pass];
-        // From pass 3 on, over the file of the pass before the previous
-        // one, which is removed once this pass begins: its pages serve again.
-        const bool begun = pass > 2 ? staged.beginOver(state.stagedFiles[channel][pass - 2], name) : staged.begin(name);
-        if (!begun) return kFaxCannotOpen;
+        if (!staged.begin(name)) return kFaxCannotOpen;
         int created = createFaxFile(staged.writeName(), state.width, state.headerModul, state.plannedLineCount,
                                     state.sixtyFourGreys, state.outputFiles[channel]);
         if (created < 0) return created;
@@ -68,17 +62,6 @@ int beginPass(ConversionState& state) {
 }
 
 namespace {
-// The pass 3 file is removed however the last pass ends, and what the
-// merge has copied from it is never read again: its storage is given back
-// a step at a time while the last pass is written, instead of all at once
-// after its end. Where the file system cannot, it goes at the removal.
-void freeCopiedPart(FaxFile& previous, int64_t lineStart) {
-    constexpr int64_t kStep = 64 * 1024;
-    const int64_t begin = lineStart / kStep * kStep;
-    const int64_t end = previous.position() / kStep * kStep;
-    if (end > begin) ::fallocate(previous.descriptor(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, begin, end - begin);
-}
-
 // The size of the next line of previous as its records stand in the file
 // (a length and the codes for each plane), all of it in previous's buffer;
 // or, where the file holds no complete line or a record longer than planes
@@ -126,13 +109,8 @@ int copyPreviousLine(ConversionState& state) {
     bool written = true;
     for (int repeat = 0; repeat < repeats && written; ++repeat)
         for (size_t k = 0; k < channels.size() && written; ++k) written = state.outputFiles[channels[k]].write(lines[k]);
-    for (size_t k = 0; k < channels.size(); ++k) {
-        FaxFile& previous = state.previousFiles[channels[k]];
-        const int64_t from = previous.position();
-        previous.skip(static_cast<int64_t>(lines[k].size()));
-        if (state.passState == 4 && state.stagedFiles[channels[k]][3].staged())
-            freeCopiedPart(previous, from);
-    }
+    for (size_t k = 0; k < channels.size(); ++k)
+        state.previousFiles[channels[k]].skip(static_cast<int64_t>(lines[k].size()));
     if (!written) {
         state.outputFailed = true;
         return -1;
@@ -150,7 +128,7 @@ int writePassLine(ConversionState& state) {
 int finishOutput(ConversionState& state) {
     for (int channel : channelsInUse(state)) {
         FaxFile& output = state.outputFiles[channel];
-        if (output.isOpen() && !(writeEndMarker(output) && output.cutAtWrittenEnd() && output.close())) {
+        if (output.isOpen() && !(writeEndMarker(output) && output.close())) {
             state.outputFailed = true;
             return -1;
         }

@@ -3,7 +3,6 @@
 
 #include "write_all.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,20 +158,6 @@ bool BufferedFile::seek(int64_t offset) {
 
 int64_t BufferedFile::position() const {
     return bufferPosition_ + static_cast<int64_t>(readBegin_) + static_cast<int64_t>(writeEnd_);
-}
-
-bool BufferedFile::cutAtWrittenEnd() {
-    if (descriptor_ < 0) return false;
-    const bool flushed = flush();
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) return false;
-    if (!S_ISREG(status.st_mode)) return flushed;
-    // The kernel's offset: the end of what the writes put there, also when
-    // one fell short.
-    const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
-    if (end < 0) return false;
-    if (status.st_size > end && ::ftruncate(descriptor_, end) != 0) return false;
-    return flushed;
 }
 
 bool BufferedFile::close() {

@@ -47,10 +47,6 @@ public:
     int64_t position() const;
     // Writes out buffered bytes; false when any write fell short.
     bool flush();
-    // Flushes and cuts a regular file written from its start off where its
-    // writes have reached, if it is longer (it was written over); false
-    // when a write fell short or the cut failed.
-    bool cutAtWrittenEnd();
     // Flushes and closes; false when any write fell short or close failed.
     bool close();
 

@@ -26,9 +26,6 @@ int gInUse = 0;
 
 EndingHandlers gHandlers;
 
-// Numbers the temporary names of this process.
-unsigned gNameCounter = 0;
-
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
     for (auto& slot : gPending)
@@ -71,16 +68,6 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new empty file of that name, never one that is already there (false
-// with errno EEXIST then); 0666 and the umask give the mode an output file
-// gets.
-bool createEmpty(const std::string& name) {
-    int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    return true;
-}
-
 }  // namespace
 
 StagedFile::~StagedFile() { discard(); }
@@ -97,8 +84,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     return *this;
 }
 
-template <typename Make>
-bool StagedFile::stage(const std::string& finalName, OnSignal onSignal, Make make) {
+bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
     discard();
     final_ = finalName;
     struct stat existing {};
@@ -107,47 +93,29 @@ bool StagedFile::stage(const std::string& finalName, OnSignal onSignal, Make mak
         if (!S_ISREG(existing.st_mode)) return true;
     }
     const std::string stem = folderOf(finalName) + "." + fileNameOf(finalName) + ".";
+    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), gNameCounter++);
+        std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), counter++);
         std::string name = stem + suffix;
         // Known to the signal handler before it exists, so that no signal
         // can come between its creation and its registration.
         const int slot = onSignal == OnSignal::remove ? registerName(name) : -1;
-        // Never a file that is already there: make fails with EEXIST then.
-        if (!make(name)) {
+        // O_EXCL: never a file that is already there; 0666 and the umask give
+        // the mode an output file gets.
+        int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
             const int error = errno;
             unregisterName(slot);
             if (error == EEXIST) continue;
             return false;
         }
+        ::close(descriptor);
         slot_ = slot;
         temporary_ = std::move(name);
         return true;
     }
     return false;
-}
-
-bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
-    return stage(finalName, onSignal, createEmpty);
-}
-
-bool StagedFile::beginOver(StagedFile& earlier, const std::string& finalName) {
-    if (!earlier.staged()) return begin(finalName);
-    bool renamed = false;
-    const bool begun = stage(finalName, OnSignal::remove, [&](const std::string& name) {
-        // Both names stay known to the handler until the rename is done.
-        if (::renameat2(AT_FDCWD, earlier.temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-            return renamed = true;
-        // A folder that cannot rename so gets a new file.
-        return errno != EEXIST && createEmpty(name);
-    });
-    if (renamed) {
-        unregisterName(earlier.slot_);
-        earlier.slot_ = -1;
-        earlier.temporary_.clear();
-    }
-    return begun;
 }
 
 bool StagedFile::commit() {

@@ -31,14 +31,6 @@ public:
     enum class OnSignal { remove, ownerCompletes };
     bool begin(const std::string& finalName, OnSignal onSignal = OnSignal::remove);
 
-    // begin (removed on the signals), but the temporary file is earlier's,
-    // renamed for finalName, with the storage it holds: writing over it then
-    // costs no new pages. Earlier is left with nothing staged; the caller
-    // writes the new file from its start and cuts it where it ends. Where
-    // earlier has no temporary file, or the folder cannot rename it, a new
-    // empty one as begin makes (earlier keeps its own then). False as begin.
-    bool beginOver(StagedFile& earlier, const std::string& finalName);
-
     // The name to open and write: the temporary file, or the final name
     // itself when it is written directly.
     const std::string& writeName() const { return temporary_.empty() ? final_ : temporary_; }
@@ -55,13 +47,6 @@ public:
     void discard();
 
 private:
-    // The final name's check and a fresh temporary name, registered with
-    // the handler, for which make creates a file; false when the final name
-    // is a folder or no name can be had. Nothing staged and true for a
-    // final name to be written directly.
-    template <typename Make>
-    bool stage(const std::string& finalName, OnSignal onSignal, Make make);
-
     std::string temporary_;
     std::string final_;
     int slot_ = -1;  // its entry in the list the signal handler removes
