@@ -83,6 +83,17 @@ int64_t nextLineSize(FaxFile& previous, const ChannelPlanes& planes, int top, si
     }
     return static_cast<int64_t>(size);
 }
+// Writes the records of line one by one, as the planes are written, so
+// that the output is handed the same writes (a failing one then fails at
+// the same place); false at the first that fails.
+bool writeLineRecords(FaxFile& output, std::span<const uint8_t> line) {
+    for (size_t at = 0; at < line.size();) {
+        const size_t length = static_cast<size_t>(line[at] | (line[at + 1] << 8));
+        if (!writeLineRecord(output, line.subspan(at + 2, length))) return false;
+        at += 2 + length;
+    }
+    return true;
+}
 }  // namespace
 
 int copyPreviousLine(ConversionState& state) {
@@ -108,7 +119,8 @@ int copyPreviousLine(ConversionState& state) {
     const int repeats = rowRepeats(state);
     bool written = true;
     for (int repeat = 0; repeat < repeats && written; ++repeat)
-        for (size_t k = 0; k < channels.size() && written; ++k) written = state.outputFiles[channels[k]].write(lines[k]);
+        for (size_t k = 0; k < channels.size() && written; ++k)
+            written = writeLineRecords(state.outputFiles[channels[k]], lines[k]);
     for (size_t k = 0; k < channels.size(); ++k)
         state.previousFiles[channels[k]].skip(static_cast<int64_t>(lines[k].size()));
     if (!written) {
