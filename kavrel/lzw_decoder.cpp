@@ -57,6 +57,17 @@ inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* curso
     uint8_t* piece = cursor + (length - 1) / kTailPixels * kTailPixels;
     uint64_t pixels = dictionary[code].tailPixels;
     std::memcpy(piece, &pixels, sizeof pixels);
+    // Pictures of few colours have long strings: two pieces per step, so
+    // each step waits for one load of the code before, not for two.
+    while (twoPieces && piece - cursor >= static_cast<ptrdiff_t>(2 * kTailPixels)) {
+        const DictionaryEntry& entry = dictionary[code];
+        pixels = dictionary[entry.tailPrefix].tailPixels;
+        std::memcpy(piece - kTailPixels, &pixels, sizeof pixels);
+        code = entry.twoPiecesPrefix;
+        piece -= 2 * kTailPixels;
+        pixels = dictionary[code].tailPixels;
+        std::memcpy(piece, &pixels, sizeof pixels);
+    }
     while (piece != cursor) {
         piece -= kTailPixels;
         code = dictionary[code].tailPrefix;
@@ -281,8 +292,6 @@ int GifDecoder::run() {
                 mask = (1u << codeWidth) - 1;
             }
             DictionaryEntry& entry = dictionary[lastAssigned];
-            entry.prefix = static_cast<uint16_t>(previousCode);
-            entry.suffix = static_cast<uint8_t>(firstPixel);
             const DictionaryEntry& previous = dictionary[previousCode];
             const size_t previousLength = previous.length;
             entry.length = static_cast<uint16_t>(previousLength + 1);
@@ -290,10 +299,12 @@ int GifDecoder::run() {
                 // A full tail: the new pixel starts the next one.
                 entry.tailPixels = static_cast<uint64_t>(firstPixel);
                 entry.tailPrefix = static_cast<uint16_t>(previousCode);
+                entry.twoPiecesPrefix = previous.tailPrefix;
             } else {
                 entry.tailPixels =
                     previous.tailPixels | static_cast<uint64_t>(firstPixel) << (8 * (previousLength % kTailPixels));
                 entry.tailPrefix = previous.tailPrefix;
+                entry.twoPiecesPrefix = previous.twoPiecesPrefix;
             }
         }
         previousCode = code;
