@@ -8,8 +8,8 @@
 // defined (the previous string repeated with its first pixel); one that
 // runs past the row end is built in the string buffer and copied on across
 // rows and passes. No recursion and no allocation per code is needed. Every
-// code is below 4096 and the dictionary has 4096 entries; a chain that does
-// not end within the string buffer is corrupt data and ends the decoding.
+// code is below 4096 and the dictionary has 4096 entries; a string that
+// does not fit the string buffer is corrupt data and ends the decoding.
 #include "lzw_decoder.h"
 
 #include <algorithm>
