@@ -93,6 +93,20 @@ bool hasAvx512Planes() {
     return has;
 }
 
+bool hasBitMatrixBytes() {
+#if defined(OLMAR_LIBC_CPU_FEATURES)
+    static const bool has = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+                            CPU_FEATURE_ACTIVE(GFNI);
+#else
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("gfni");
+    }();
+#endif
+    return has;
+}
+
 namespace {
 // The pixels of the 64 from x on that lie inside the row.
 OLMAR_AVX512 inline __mmask64 insideRow(size_t x, size_t width) {

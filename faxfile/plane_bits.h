@@ -43,6 +43,11 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 // and byte permutes), which are built for every x86-64 and chosen while
 // the program runs.
 bool hasAvx512Planes();
+// Whether this processor has BMI2's bit deposit and GFNI's bit matrix
+// multiply, which the plane encoder's literals may use, AVX2, whose wider
+// vectors mark a plane's runs in half the steps, and BMI1, whose count of
+// trailing zeros needs no widening after it.
+bool hasBitMatrixBytes();
 // Sixty-four pixels per step: one test of every byte against the plane's
 // bit gives a whole word. The looked-up form first takes the levels of 64
 // indices from the table held in four vectors, with two permutes.

@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 // until woken.
 constexpr Clock::duration kLongestNap = std::chrono::milliseconds(1);
 
+// The rows left at the end are shared among the threads in batches of at
+// least this many.
+constexpr uint32_t kSmallestLastBatch = 4;
+
 // Whether a count of rows has reached target; both count from the start
 // and may have wrapped around 2^32.
 bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
@@ -47,14 +51,16 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
     try {
         threads_.reserve(static_cast<size_t>(threads));
         slots_.resize(slotCount_);
-        for (Slot& slot : slots_) {
-            slot.pixels.resize(rowSize);
-            slot.prepared = sink.newPrepared();
-        }
+        // Each row on cache lines of its own: the caller writes a row while
+        // threads read its neighbours.
+        const size_t stride = (rowSize + 63) / 64 * 64;
+        rows_ = std::make_unique_for_overwrite<uint8_t[]>(stride * slotCount_);
+        for (uint32_t index = 0; index < slotCount_; ++index) slots_[index].pixels = rows_.get() + stride * index;
         for (int k = 0; k < threads; ++k) scratch_.push_back(sink.newScratch());
     } catch (const std::exception&) {
         // No memory for the ring: the rows go straight to the sink.
         slots_.clear();
+        rows_.reset();
         scratch_.clear();
         return;
     }
@@ -74,14 +80,15 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
     keepOffCallersProcessor();
 }
 
-RowThread::~RowThread() { finish(); }
+RowThread::~RowThread() {
+    finish();
+    for (std::thread& thread : threads_) thread.join();
+}
 
 void RowThread::finish() {
     if (threads_.empty()) return;
-    ending_.store(true);
-    wakeTakers();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    if (!ending_.exchange(true)) wakeTakers();
+    waitForWritten(put_.load(std::memory_order_relaxed));
     takeSignalsOnceBegun();
 }
 
@@ -136,7 +143,7 @@ std::span<uint8_t> RowThread::rowRoom() {
         unthreadedRow_.resize(rowSize_);
         return unthreadedRow_;
     }
-    return freeSlot().pixels;
+    return {freeSlot().pixels, rowSize_};
 }
 
 void RowThread::putRow(int y, int passState) {
@@ -256,7 +263,15 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
             takerWakeAsked_.store(false);
         }
         const uint32_t start = claimed_.load();
-        const uint32_t end = start + std::min(put_.load() - start, batch_);
+        const uint32_t waiting = put_.load() - start;
+        uint32_t take = std::min(waiting, batch_);
+        // At the end no further rows come: the last ones go to every thread
+        // at once instead of to one while the others have none.
+        if (ending_.load()) {
+            const auto takers = static_cast<uint32_t>(threads_.size());
+            take = std::min(take, std::max(kSmallestLastBatch, (waiting + takers - 1) / takers));
+        }
+        const uint32_t end = start + take;
         if (start == end) return;  // the end, and nothing left
         claimed_.store(end);
         claimedAt = Clock::now();
@@ -267,10 +282,7 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
         lock.unlock();
         if (behind && takersAsleep_.load() > 0 && !takerWakeAsked_.exchange(true)) wakeUnderMutex(takerWake_, false);
 
-        for (uint32_t index = start; index != end; ++index) {
-            Slot& slot = slots_[index % slotCount_];
-            if (!slot.beginsPass) sink_.prepare(scratch, {slot.pixels.data(), slot.size}, *slot.prepared);
-        }
+        for (uint32_t index = start; index != end; ++index) prepareRow(scratch, slots_[index % slotCount_]);
 
         lock.lock();
         slots_[start % slotCount_].batchPrepared = true;
@@ -290,11 +302,26 @@ void RowThread::takeRows(ParallelRowSink::Scratch& scratch) {
     }
 }
 
+void RowThread::prepareRow(ParallelRowSink::Scratch& scratch, Slot& slot) {
+    if (slot.beginsPass) return;
+    if (!slot.prepared) {
+        try {
+            slot.prepared = sink_.newPrepared();
+        } catch (const std::exception&) {
+            return;  // written with the sink's row instead
+        }
+    }
+    sink_.prepare(scratch, {slot.pixels, slot.size}, *slot.prepared);
+}
+
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
         Slot& slot = slots_[index % slotCount_];
         if (slot.beginsPass) beginQueuedPass(slot, index);
-        else if (failure_.load(std::memory_order_relaxed) == 0) sink_.write(*slot.prepared, slot.y, slot.passState);
+        else if (failure_.load(std::memory_order_relaxed) == 0 && slot.prepared)
+            sink_.write(*slot.prepared, slot.y, slot.passState);
+        else if (failure_.load(std::memory_order_relaxed) == 0)
+            sink_.row({slot.pixels, slot.size}, slot.y, slot.passState);
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
             wakeUnderMutex(callerWake_, false);

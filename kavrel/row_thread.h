@@ -70,7 +70,8 @@ public:
     RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ring);
     RowThread(ParallelRowSink& sink, size_t rowSize, int threads)
         : RowThread(sink, rowSize, threads, {kSlots, kBatch}) {}
-    // Waits for the rows still queued, as finish does.
+    // Waits for the rows still queued, as finish does, and for the threads
+    // to end.
     ~RowThread() override;
     RowThread(const RowThread&) = delete;
     RowThread& operator=(const RowThread&) = delete;
@@ -86,8 +87,9 @@ public:
     // Nothing else is to be called between the two.
     std::span<uint8_t> rowRoom();
     void putRow(int y, int passState);
-    // Returns once the sink has written every row and the threads have
-    // ended; everything the sink did is then seen by the caller.
+    // Returns once the sink has written every row; everything the sink did
+    // is then seen by the caller, and the threads, which no longer touch
+    // the sink, end meanwhile. No rows are to come after it.
     void finish();
     // finish, then the rows' result: that of the first pass that failed on
     // a thread, or else result (what the rows' maker ended with).
@@ -102,12 +104,15 @@ public:
 
 private:
     struct Slot {
-        std::vector<uint8_t> pixels;
+        uint8_t* pixels = nullptr;  // in rows_
         size_t size = 0;
         int y = 0;
         int passState = 0;
         // No row: the pass passState begins here.
         bool beginsPass = false;
+        // Made by the thread that first prepares a row here, so that the
+        // caller does not touch its memory first; none when there was no
+        // memory for it: the row is then written with the sink's row.
         std::unique_ptr<ParallelRowSink::Prepared> prepared;
         // At the first row of a prepared batch not yet being written: that
         // it is, and the count of rows up to its end; under mutex_.
@@ -126,6 +131,7 @@ private:
     // Hands in the row in the next slot, of size bytes.
     void handInRow(size_t size, int y, int passState);
     void takeRows(ParallelRowSink::Scratch& scratch);
+    void prepareRow(ParallelRowSink::Scratch& scratch, Slot& slot);
     // Writes the prepared rows from `from` up to `to`, and begins the passes
     // among them.
     void writeRows(uint32_t from, uint32_t to);
@@ -146,6 +152,9 @@ private:
     const uint32_t slotCount_;
     const uint32_t batch_;
     std::vector<Slot> slots_;
+    // The slots' rows, left as they come: every byte of a row is written
+    // before it is read.
+    std::unique_ptr<uint8_t[]> rows_;
     // rowRoom's room without threads.
     std::vector<uint8_t> unthreadedRow_;
     std::vector<std::unique_ptr<ParallelRowSink::Scratch>> scratch_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <span>
 #include <vector>
@@ -147,14 +148,18 @@ void encodeAllPlanes(benchmark::State& state, Content content, PixelMode mode) {
 }
 
 // One plane of every line, brought down to plane 0 so that only its own
-// bits are gathered.
-void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, int plane) {
+// bits are gathered: with the literals made the fastest way this processor
+// runs, or the given way.
+void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, int plane,
+                    std::optional<LiteralPath> path = std::nullopt) {
+    if (path && !runsLiteralPath(*path)) return state.SkipWithError("this processor lacks the path's instructions");
     auto rows = makeRows(content, mode + 1);
     for (auto& row : rows)
         for (uint8_t& level : row) level = static_cast<uint8_t>(level >> plane & 1);
     std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
     for (auto _ : state) {
-        for (const auto& row : rows) benchmark::DoNotOptimize(encodePlane(row, 0, codes));
+        for (const auto& row : rows)
+            benchmark::DoNotOptimize(path ? encodePlaneBy(*path, row, 0, codes) : encodePlane(row, 0, codes));
     }
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
@@ -190,6 +195,16 @@ BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane1, dithered, pixelMode16
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane2, dithered, pixelMode16Greys, 2);
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane3, dithered, pixelMode16Greys, 3);
 BENCHMARK_CAPTURE(encodeOnePlane, chart_16greys_plane3, chart, pixelMode16Greys, 3);
+// The literals by table and by bit matrix, on planes of mostly literals
+// (dithered plane 0, photo plane 0) and of runs and literals mixed.
+BENCHMARK_CAPTURE(encodeOnePlane, table_dithered_16greys_plane0, dithered, pixelMode16Greys, 0, LiteralPath::table);
+BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_dithered_16greys_plane0, dithered, pixelMode16Greys, 0,
+                  LiteralPath::bitMatrix);
+BENCHMARK_CAPTURE(encodeOnePlane, table_photo_16greys_plane0, photo, pixelMode16Greys, 0, LiteralPath::table);
+BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_photo_16greys_plane0, photo, pixelMode16Greys, 0, LiteralPath::bitMatrix);
+BENCHMARK_CAPTURE(encodeOnePlane, table_dithered_16greys_plane2, dithered, pixelMode16Greys, 2, LiteralPath::table);
+BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_dithered_16greys_plane2, dithered, pixelMode16Greys, 2,
+                  LiteralPath::bitMatrix);
 // The same from colour indices through a table of levels, as a GIF row is
 // encoded: the levels looked up first and gathered by the SSE2 or portable
 // path, or looked up and gathered at once with AVX-512.

@@ -4,9 +4,15 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +45,14 @@ private:
 
 // Writes down everything it is given, in the order given, and on which
 // thread; prints a line for every pass it begins, as the pass files do;
-// fails the pass it is told to, and says so when the row it is told to
-// could not be written.
+// fails the pass it is told to, says so when the row it is told to could
+// not be written, and has memory for only so many prepared rows when told.
 struct Recorder : ParallelRowSink {
     std::FILE* messages = nullptr;
     int failingPass = -1;
     int failingRow = -1;
     bool writeFailed = false;
+    std::atomic<int> preparedRoomsLeft{-1};  // -1: as many as wanted
     std::vector<std::string> events;
     std::vector<std::thread::id> writeThreads;
     std::vector<std::thread::id> passThreads;
@@ -54,7 +61,13 @@ struct Recorder : ParallelRowSink {
         std::string pixels;
     };
     std::unique_ptr<Scratch> newScratch() override { return std::make_unique<Scratch>(); }
-    std::unique_ptr<Prepared> newPrepared() override { return std::make_unique<Copy>(); }
+    std::unique_ptr<Prepared> newPrepared() override {
+        int left = preparedRoomsLeft.load();
+        do {
+            if (left == 0) throw std::bad_alloc();
+        } while (left > 0 && !preparedRoomsLeft.compare_exchange_weak(left, left - 1));
+        return std::make_unique<Copy>();
+    }
     void prepare(Scratch&, std::span<const uint8_t> pixels, Prepared& row) override {
         static_cast<Copy&>(row).pixels.assign(pixels.begin(), pixels.end());
     }
@@ -161,15 +174,18 @@ TEST(RowThread, hands_rows_passes_and_messages_over_in_order_and_ends_with_the_f
         {kRing * 4 - 1, -1, 3},
         {kRing * 4 - 1, 4, 4},
     };
-    // The usual ring, a large one made in place, and one too small for
-    // its batch (which then is half the ring, rounded up to 8).
+    // The usual ring, a large one made in place, one too small for its
+    // batch (which then is half the ring, rounded up to 8), and one with
+    // memory for the prepared rows of only part of its slots.
     const struct {
         RowThread::Ring ring;
         Handing handing;
+        int preparedRooms = -1;
     } ways[] = {{{RowThread::kSlots, RowThread::kBatch}, Handing::copied},
                 {{RowThread::kSlots, RowThread::kBatch}, Handing::inPlace},
                 {{512, 64}, Handing::inPlace},
-                {{6, 5}, Handing::copied}};
+                {{6, 5}, Handing::copied},
+                {{RowThread::kSlots, RowThread::kBatch}, Handing::inPlace, 37}};
     const sigset_t before = callersSignals();
     for (const Case& c : cases) {
         for (int threads : {0, 1, 3}) {
@@ -178,11 +194,13 @@ TEST(RowThread, hands_rows_passes_and_messages_over_in_order_and_ends_with_the_f
                                                 << " failing, ending after " << c.endsAfterPass << ", " << threads
                                                 << " threads, ring of "
                                                 << way.ring.slots << " in batches of " << way.ring.batch
-                                                << (way.handing == Handing::inPlace ? ", made in place" : ""));
+                                                << (way.handing == Handing::inPlace ? ", made in place" : "")
+                                                << ", prepared rooms " << way.preparedRooms);
                 PrintedText messages;
                 Recorder recorder;
                 recorder.messages = messages.file();
                 recorder.failingPass = c.failingPass;
+                recorder.preparedRoomsLeft = way.preparedRooms;
                 RowThread rows(recorder, kRowSize, threads, way.ring);
                 EXPECT_EQ(rows.threads(), threads);
                 const int result = rows.finish(handRows(rows, messages.file(), c.height, c.endsAfterPass, way.handing));
@@ -197,6 +215,9 @@ TEST(RowThread, hands_rows_passes_and_messages_over_in_order_and_ends_with_the_f
                 for (std::thread::id id : recorder.writeThreads)
                     EXPECT_EQ(id == std::this_thread::get_id(), threads == 0);
                 // Signals held back while passes waited are taken again.
+                if (way.preparedRooms >= 0 && threads > 0 && c.height > 300) {
+                    EXPECT_EQ(recorder.preparedRoomsLeft.load(), 0);
+                }
                 const sigset_t after = callersSignals();
                 for (int signal = 1; signal < NSIG; ++signal)
                     EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << signal;
@@ -213,6 +234,42 @@ TEST(RowThread, a_row_that_could_not_be_written_is_seen_once_the_rows_are_finish
     RowThread rows(recorder, kRowSize, 2);
     EXPECT_EQ(rows.finish(handRows(rows, messages.file(), 1000, -1)), 0);
     EXPECT_TRUE(recorder.writeFailed);
+}
+
+TEST(RowThread, shares_the_rows_left_at_the_end_among_its_threads) {
+    // Fewer rows than a batch, so none is taken before the end; each
+    // thread that prepares a row waits there until all three have one (or
+    // gives up after long: the test then fails instead of hanging).
+    struct Meeting : Recorder {
+        std::mutex mutex;
+        std::condition_variable met;
+        std::set<std::thread::id> preparing;
+        bool gaveUp = false;
+        void prepare(Scratch& scratch, std::span<const uint8_t> pixels, Prepared& row) override {
+            {
+                std::unique_lock lock(mutex);
+                preparing.insert(std::this_thread::get_id());
+                met.notify_all();
+                if (!gaveUp && !met.wait_for(lock, std::chrono::seconds(10), [&] { return preparing.size() == 3; }))
+                    gaveUp = true;
+            }
+            Recorder::prepare(scratch, pixels, row);
+        }
+    };
+    Meeting meeting;
+    PrintedText messages;
+    meeting.messages = messages.file();
+    RowThread rows(meeting, kRowSize, 3);
+    ASSERT_EQ(rows.threads(), 3);
+    ASSERT_EQ(rows.beginPass(0), 0);
+    std::vector<std::string> expected = {"pass 0"};
+    for (int y = 0; y < 12; ++y) {
+        rows.row({reinterpret_cast<const uint8_t*>("abc"), 3}, y, 0);
+        expected.push_back("row " + std::to_string(y) + " pass 0 abc");
+    }
+    rows.finish();
+    EXPECT_EQ(meeting.preparing.size(), 3u);
+    EXPECT_EQ(meeting.events, expected);
 }
 
 TEST(RowThread, ends_with_the_rows_still_queued_when_it_goes) {
