@@ -63,14 +63,11 @@ FaxFileInfo describeFaxHeader(const FaxHeader& header) {
     return info;
 }
 
-int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file) {
-    file.close();
-    // Read access is all any program needs: none of them writes through
-    // this handle, so a write-protected picture opens as well.
-    int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return kFaxCannotOpen;
-    FaxFile opened(descriptor);
-
+namespace {
+// Checks the magic, the comment and the header of opened and counts its
+// lines (or takes knownLines, when not negative), leaving it at the first
+// line record.
+int readFaxHeader(FaxFile& opened, int64_t knownLines, FaxFileInfo& info) {
     std::array<uint8_t, kMagic.size()> magic;
     if (opened.read(magic) < magic.size() || magic != kMagic) return kFaxNotValid;
     for (;;) {
@@ -84,18 +81,41 @@ int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file) {
     FaxFileInfo found = describeFaxHeader(parseHeader(headerBytes));
     found.dataOffset = opened.position();
 
-    int64_t records = countRecords(opened);
-    if (records < 0) return static_cast<int>(records);
-    int64_t lines = found.version33 ? records / (found.pixelMode + 1) : records;
+    int64_t lines = knownLines;
+    if (lines < 0) {
+        int64_t records = countRecords(opened);
+        if (records < 0) return static_cast<int>(records);
+        lines = found.version33 ? records / (found.pixelMode + 1) : records;
+        if (!opened.seek(found.dataOffset)) return kFaxCannotPosition;
+    }
     // The programs count lines in signed 16 bits; a longer picture is not one
     // of theirs.
     if (lines > static_cast<int64_t>(kMaxFaxLines)) return kFaxNotValid;
     found.lineCount = static_cast<uint16_t>(lines);
-
-    if (!opened.seek(found.dataOffset)) return kFaxCannotPosition;
     info = found;
-    file = std::move(opened);
     return 0;
+}
+
+int openFaxFileOf(const std::string& name, int64_t knownLines, FaxFileInfo& info, FaxFile& file) {
+    file.close();
+    // Read access is all any program needs: none of them writes through
+    // this handle, so a write-protected picture opens as well.
+    int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return kFaxCannotOpen;
+    // In file's own buffer, which stays from its earlier use.
+    file.reopen(descriptor);
+    int result = readFaxHeader(file, knownLines, info);
+    if (result != 0) file.close();
+    return result;
+}
+}  // namespace
+
+int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file) {
+    return openFaxFileOf(name, -1, info, file);
+}
+
+int reopenWrittenFaxFile(const std::string& name, uint32_t lines, FaxFileInfo& info, FaxFile& file) {
+    return openFaxFileOf(name, lines, info, file);
 }
 
 int createFaxFile(const std::string& name, uint16_t pixelsPerLine, uint16_t modul,
@@ -112,7 +132,7 @@ int createFaxFile(const std::string& name, uint16_t pixelsPerLine, uint16_t modu
     // the new end marker is never read.
     int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) return kFaxCannotOpen;
-    FaxFile created(descriptor);
+    file.reopen(descriptor);
 
     std::array<uint8_t, 1 + kHeaderSize> tail;
     tail[0] = kEndOfText;
@@ -123,9 +143,10 @@ int createFaxFile(const std::string& name, uint16_t pixelsPerLine, uint16_t modu
     tail[8] = 0;               // left to right, top to bottom
     tail[9] = 1;               // "hor"
     tail[10] = 0;              // grey picture
-    if (!created.write({reinterpret_cast<const uint8_t*>(comment), static_cast<size_t>(length)}) ||
-        !created.write(tail) || !created.flush())
+    if (!file.write({reinterpret_cast<const uint8_t*>(comment), static_cast<size_t>(length)}) ||
+        !file.write(tail) || !file.flush()) {
+        file.close();
         return kFaxCannotOpen;
-    file = std::move(created);
+    }
     return 0;
 }

@@ -61,6 +61,12 @@ FaxFileInfo describeFaxHeader(const FaxHeader& header);
 // kFaxCannotOpen, kFaxNotValid or kFaxCannotPosition.
 int openFaxFile(const std::string& name, FaxFileInfo& info, FaxFile& file);
 
+// openFaxFile for a file this program has just written itself with `lines`
+// lines: the same checks and results, but the lines are not read to be
+// counted, and the file stands at its first line record with that record
+// already in its buffer.
+int reopenWrittenFaxFile(const std::string& name, uint32_t lines, FaxFileInfo& info, FaxFile& file);
+
 // Creates (or writes over from its start, without shortening) name and
 // writes the comment line and a version 3.3 header. Returns 0 with file open
 // and positioned for line records, or kFaxCannotOpen.

@@ -110,6 +110,9 @@ struct ConversionState {
     // Files by channel: the current pass's output and the previous pass's file.
     std::array<FaxFile, 4> outputFiles;
     std::array<FaxFile, 4> previousFiles;
+    // Lines written into the current pass's files (the same in every
+    // channel's), so that the next pass reopens them without counting.
+    uint32_t passFileLines = 0;
     // Every output and pass file is written under a temporary name, by
     // channel and pass state, and takes its name when the conversion ends.
     std::array<std::array<StagedFile, 5>, 4> stagedFiles;

@@ -19,7 +19,7 @@ void FaxLineSink::encode(ConversionState& encoder, std::span<const uint8_t> pixe
 }
 
 void FaxLineSink::writePlanes(int passState) {
-    writeRow(state_);
+    writePassLine(state_);
     if (passState >= 2) copyPreviousLine(state_);
 }
 

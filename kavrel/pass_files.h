@@ -25,6 +25,10 @@ int beginPass(ConversionState& state);
 // then) or the write fails.
 int copyPreviousLine(ConversionState& state);
 
+// Writes the planes state holds as the next line of every channel's output
+// (writeRow), and counts it as a line of the pass file. 0, or -1.
+int writePassLine(ConversionState& state);
+
 // Ends every open output file with the end marker, closes all files and
 // deletes the last pass file of an interlaced picture. 0, or -1 when an end
 // marker cannot be written.

@@ -170,9 +170,13 @@ void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
         encodeLevels(state, channel, {levels + static_cast<size_t>(channel - 1) * width, width});
 }
 
+int rowRepeats(ConversionState& state) {
+    if (state.passState >= 1 && state.passState <= 3) return 1;
+    return nextRowRepeats(state.lineScale, state.linesWritten, state.lineTarget);
+}
+
 int writeRow(ConversionState& state) {
-    if (state.passState >= 1 && state.passState <= 3) return writeLineOnce(state);
-    int repeats = nextRowRepeats(state.lineScale, state.linesWritten, state.lineTarget);
+    const int repeats = rowRepeats(state);
     for (int k = 0; k < repeats; ++k)
         if (writeLineOnce(state) != 0) return -1;
     return 0;

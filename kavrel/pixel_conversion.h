@@ -25,6 +25,10 @@ void computeLineScale(ConversionState& state, uint16_t width, uint16_t height);
 // accumulators exactly as the final output does.
 int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget);
 
+// How many times writeRow writes the planes it is given now: once into a
+// pass file of passes 1 to 3, else by the line scale (nextRowRepeats).
+int rowRepeats(ConversionState& state);
+
 // The number of fax lines a complete conversion writes into its final file.
 int64_t countFinalLines(const ConversionState& state);
 

@@ -24,6 +24,16 @@ BufferedFile::BufferedFile(int descriptor) : descriptor_(descriptor) {
 
 BufferedFile::~BufferedFile() { close(); }
 
+bool BufferedFile::reopen(int descriptor) {
+    bool closed = close();
+    descriptor_ = descriptor;
+    writeFailed_ = false;
+    writeEnd_ = 0;
+    off_t here = descriptor_ < 0 ? 0 : ::lseek(descriptor_, 0, SEEK_CUR);
+    bufferPosition_ = here < 0 ? 0 : here;
+    return closed;
+}
+
 BufferedFile::BufferedFile(BufferedFile&& other) noexcept { *this = std::move(other); }
 
 BufferedFile& BufferedFile::operator=(BufferedFile&& other) noexcept {
@@ -77,6 +87,25 @@ size_t BufferedFile::read(std::span<uint8_t> out) {
         done += take;
     }
     return done;
+}
+
+std::span<const uint8_t> BufferedFile::peek(size_t size) {
+    if (descriptor_ < 0 || !flush()) return {};
+    if (readEnd_ - readBegin_ < size) {
+        // What is left moves to the front, and the rest is read behind it.
+        bufferPosition_ += static_cast<int64_t>(readBegin_);
+        if (readEnd_ > readBegin_) std::memmove(buffer_.data(), buffer_.data() + readBegin_, readEnd_ - readBegin_);
+        readEnd_ -= readBegin_;
+        readBegin_ = 0;
+        if (buffer_.size() < std::max(size, kBufferSize)) buffer_.resize(std::max(size, kBufferSize));
+        while (readEnd_ < size) {
+            ssize_t got = ::read(descriptor_, buffer_.data() + readEnd_, buffer_.size() - readEnd_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            readEnd_ += static_cast<size_t>(got);
+        }
+    }
+    return {buffer_.data() + readBegin_, std::min(size, readEnd_ - readBegin_)};
 }
 
 bool BufferedFile::write(std::span<const uint8_t> data) {

@@ -21,12 +21,21 @@ public:
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;
 
+    // Closes the file held and takes descriptor in its stead, keeping the
+    // buffer's memory: a file opened anew for every pass of a picture then
+    // costs no fresh pages. False when closing the file held fell short.
+    bool reopen(int descriptor);
+
     bool isOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
 
     // Reads up to out.size() bytes; fewer only at the end of the file or on
     // a read error.
     size_t read(std::span<uint8_t> out);
+    // The next `size` bytes without moving past them (skip does), read into
+    // the buffer as far as needed; fewer only at the end of the file or on a
+    // read error. Valid until the next operation on the file.
+    std::span<const uint8_t> peek(size_t size);
     // Appends at the current position; false when any byte could not be
     // written (now or in an earlier buffered write).
     bool write(std::span<const uint8_t> data);

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -133,6 +135,33 @@ TEST(OpenFaxFile, refuses_more_lines_than_the_programs_can_count) {
     EXPECT_EQ(openBytes(bytes, info, file), kFaxNotValid);
 }
 
+TEST(ReopenWrittenFaxFile, takes_the_lines_given_and_checks_the_rest_as_openFaxFile_does) {
+    const std::vector<uint8_t> bytes = withRecords(faxHeaderBytes(640, 0x05), 8);
+    const std::string path = temporaryPath("written.fax");
+    writeBytes(path, bytes);
+    FaxFileInfo counted, given;
+    FaxFile countedFile, givenFile;
+    ASSERT_EQ(openFaxFile(path, counted, countedFile), 0);
+    ASSERT_EQ(reopenWrittenFaxFile(path, 2, given, givenFile), 0);
+    EXPECT_EQ(given.lineCount, 2);
+    EXPECT_EQ(given.dataOffset, counted.dataOffset);
+    EXPECT_EQ(givenFile.position(), countedFile.position());
+    std::array<uint8_t, 8> buffer;
+    for (int k = 0; k < 9; ++k) {
+        const RecordRead a = readLineRecord(countedFile, buffer), b = readLineRecord(givenFile, buffer);
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.size, b.size);
+    }
+    EXPECT_EQ(reopenWrittenFaxFile(path, kMaxFaxLines + 1, given, givenFile), kFaxNotValid);
+    EXPECT_FALSE(givenFile.isOpen());
+    EXPECT_EQ(reopenWrittenFaxFile(temporaryPath("does-not-exist.fax"), 2, given, givenFile), kFaxCannotOpen);
+    std::vector<uint8_t> notFax = bytes;
+    notFax[0] = 'p';
+    writeBytes(path, notFax);
+    EXPECT_EQ(reopenWrittenFaxFile(path, 2, given, givenFile), kFaxNotValid);
+    EXPECT_FALSE(givenFile.isOpen());
+}
+
 TEST(CreateFaxFile, writes_the_comment_line_and_a_version_33_header) {
     for (bool grey64 : {false, true}) {
         std::string path = temporaryPath("created.fax");
@@ -189,6 +218,18 @@ TEST(CreateFaxFile, writes_over_an_existing_file_without_shortening_it) {
 TEST(CreateFaxFile, uncreatable_file_gives_minus_one) {
     FaxFile file;
     EXPECT_EQ(createFaxFile("/nonexistent-dir/x.001", 16, 16, 1, false, file), kFaxCannotOpen);
+}
+
+TEST(CreateFaxFile, a_handle_whose_writes_failed_writes_the_next_file_cleanly) {
+    FaxFile file;
+    ASSERT_EQ(createFaxFile("/dev/full", 16, 16, 1, false, file), kFaxCannotOpen);
+    EXPECT_FALSE(file.isOpen());
+    const std::string path = temporaryPath("after-full.fax");
+    ASSERT_EQ(createFaxFile(path, 16, 16, 1, false, file), 0);
+    ASSERT_TRUE(writeEndMarker(file));
+    ASSERT_TRUE(file.close());
+    FaxFileInfo info;
+    EXPECT_EQ(openFaxFile(path, info, file), 0);
 }
 
 }  // namespace

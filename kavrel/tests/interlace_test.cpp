@@ -95,6 +95,9 @@ TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
     const Case cases[] = {
         {16, 16, {}},          {40, 17, {}},           {33, 23, {"-6"}},        {64, 48, {"-m150"}},
         {64, 47, {"-m", "288"}}, {20, 30, {"-s", "-m500"}}, {100, 61, {"-6", "-m40"}}, {16, 200, {"-s", "-6"}},
+        // Far fewer fax lines than rows: a final file shorter than the pass
+        // files before it.
+        {640, 96, {"-m40"}},   {608, 64, {"-s", "-6", "-m40"}},
         // Large enough for the rows to be encoded on threads of their own.
         {960, 700, {"-6"}},    {800, 810, {"-s", "-m700"}},
     };
