@@ -28,7 +28,7 @@ std::span<const int> channelsInUse(const ConversionState& state) {
 
 int reserveDecoderTables(ConversionState& state) {
     if (!reserve(state.dictionary, kDictionarySize) || 
-        !reserve(state.stringBuffer, kDictionarySize))
+        !reserve(state.stringBuffer, kDictionarySize + kTailPixels))
         return -1;
     return 0;
 }

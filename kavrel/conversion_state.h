@@ -52,15 +52,15 @@ constexpr size_t kTailPixels = 8;
 // split row of pixels without colour map.
 constexpr size_t levelRowSize(size_t width) { return 3 * width; }
 
-// One LZW dictionary entry: the code of its string without the last pixel,
-// that last pixel, the number of pixels of the string and its tail. They
-// lie together because the decoder reads them together.
+// One LZW dictionary entry: its tail, the number of pixels of its string,
+// the code of the string before the tail and that of the string before the
+// last two pieces, so a long string is walked two pieces per step. They lie
+// together because the decoder reads them together.
 struct DictionaryEntry {
     uint64_t tailPixels = 0;
-    uint16_t prefix = 0;
     uint16_t length = 0;
     uint16_t tailPrefix = 0;
-    uint8_t suffix = 0;
+    uint16_t twoPiecesPrefix = 0;
 };
 
 // The encoded planes of one fax line for one channel. The planes' codes lie

@@ -8,8 +8,8 @@
 // defined (the previous string repeated with its first pixel); one that
 // runs past the row end is built in the string buffer and copied on across
 // rows and passes. No recursion and no allocation per code is needed. Every
-// code is below 4096 and the dictionary has 4096 entries; a chain that does
-// not end within the string buffer is corrupt data and ends the decoding.
+// code is below 4096 and the dictionary has 4096 entries; a string that
+// does not fit the string buffer is corrupt data and ends the decoding.
 #include "lzw_decoder.h"
 
 #include <algorithm>
@@ -57,6 +57,17 @@ inline int putString(const DictionaryEntry* dictionary, int code, uint8_t* curso
     uint8_t* piece = cursor + (length - 1) / kTailPixels * kTailPixels;
     uint64_t pixels = dictionary[code].tailPixels;
     std::memcpy(piece, &pixels, sizeof pixels);
+    // Pictures of few colours have long strings: two pieces per step, so
+    // each step waits for one load of the code before, not for two.
+    while (twoPieces && piece - cursor >= static_cast<ptrdiff_t>(2 * kTailPixels)) {
+        const DictionaryEntry& entry = dictionary[code];
+        pixels = dictionary[entry.tailPrefix].tailPixels;
+        std::memcpy(piece - kTailPixels, &pixels, sizeof pixels);
+        code = entry.twoPiecesPrefix;
+        piece -= 2 * kTailPixels;
+        pixels = dictionary[code].tailPixels;
+        std::memcpy(piece, &pixels, sizeof pixels);
+    }
     while (piece != cursor) {
         piece -= kTailPixels;
         code = dictionary[code].tailPrefix;
@@ -80,7 +91,8 @@ public:
 private:
     size_t gather();
     void setUpDictionary(int clearCode);
-    int expandCode(int code, int end, int clearCode);
+    template <bool twoPieces>
+    size_t buildString(int code, int extraPixel);
     int finishRow();
     int emitString(const uint8_t* pixels, size_t count, uint8_t*& cursor);
 
@@ -128,22 +140,19 @@ void GifDecoder::setUpDictionary(int clearCode) {
     }
 }
 
-// Builds the string of code so that it ends just before position end of the
-// string buffer, following the prefix chain; every code below the clear
-// code is a single pixel. Returns the position of the string's first pixel,
-// or -1 when it does not fit.
-int GifDecoder::expandCode(int code, int end, int clearCode) {
+// Builds the string of code at the start of the string buffer, followed by
+// extraPixel when that is not negative (the code being defined right now),
+// and returns its length, 0 when it does not fit.
+template <bool twoPieces>
+size_t GifDecoder::buildString(int code, int extraPixel) {
+    const size_t length = state_.dictionary[code].length;
+    // The tail's store reaches up to seven bytes behind the string.
+    if (length + 1 + kTailPixels > state_.stringBuffer.size()) return 0;
     uint8_t* buffer = state_.stringBuffer.data();
-    const DictionaryEntry* dictionary = state_.dictionary.data();
-    int position = end;
-    while (code >= clearCode) {
-        if (position == 0) return -1;
-        buffer[--position] = dictionary[code].suffix;
-        code = dictionary[code].prefix;
-    }
-    if (position == 0) return -1;
-    buffer[--position] = static_cast<uint8_t>(code);
-    return position;
+    putString<twoPieces>(state_.dictionary.data(), code, buffer);
+    if (extraPixel < 0) return length;
+    buffer[length] = static_cast<uint8_t>(extraPixel);
+    return length + 1;
 }
 
 // Ends a complete row: hands it to the sink and moves to the next row, or
@@ -262,19 +271,15 @@ int GifDecoder::run() {
             cursor[previousLength] = static_cast<uint8_t>(firstPixel);
             cursor += previousLength + 1;
         } else {
-            int start;
-            if (code > lastAssigned) {
-                // The code being defined right now: the previous string plus
-                // its own first pixel.
-                state_.stringBuffer[kDictionarySize - 1] = static_cast<uint8_t>(firstPixel);
-                start = expandCode(previousCode, kDictionarySize - 1, clearCode);
-            } else {
-                start = expandCode(code, kDictionarySize, clearCode);
-            }
-            if (start < 0) return kStringTooLong;
-            const uint8_t* string = state_.stringBuffer.data() + start;
+            // A string that runs past the row end is built whole first and
+            // then goes on across rows. The code being defined right now is
+            // the previous string plus its own first pixel.
+            const size_t length = code > lastAssigned ? buildString<twoPieces>(previousCode, firstPixel)
+                                                      : buildString<twoPieces>(code, -1);
+            if (length == 0) return kStringTooLong;
+            const uint8_t* string = state_.stringBuffer.data();
             firstPixel = string[0];
-            if (int result = emitString(string, static_cast<size_t>(kDictionarySize - start), cursor); result != 0)
+            if (int result = emitString(string, length, cursor); result != 0)
                 return result == kRowsDone ? kConverted : result;
         }
 
@@ -287,8 +292,6 @@ int GifDecoder::run() {
                 mask = (1u << codeWidth) - 1;
             }
             DictionaryEntry& entry = dictionary[lastAssigned];
-            entry.prefix = static_cast<uint16_t>(previousCode);
-            entry.suffix = static_cast<uint8_t>(firstPixel);
             const DictionaryEntry& previous = dictionary[previousCode];
             const size_t previousLength = previous.length;
             entry.length = static_cast<uint16_t>(previousLength + 1);
@@ -296,10 +299,12 @@ int GifDecoder::run() {
                 // A full tail: the new pixel starts the next one.
                 entry.tailPixels = static_cast<uint64_t>(firstPixel);
                 entry.tailPrefix = static_cast<uint16_t>(previousCode);
+                entry.twoPiecesPrefix = previous.tailPrefix;
             } else {
                 entry.tailPixels =
                     previous.tailPixels | static_cast<uint64_t>(firstPixel) << (8 * (previousLength % kTailPixels));
                 entry.tailPrefix = previous.tailPrefix;
+                entry.twoPiecesPrefix = previous.twoPiecesPrefix;
             }
         }
         previousCode = code;

@@ -120,28 +120,33 @@ TEST_F(Decoder, agrees_with_giflib_on_strings_of_every_length) {
     // Runs of 1 to 300 equal pixels give dictionary strings of every length,
     // written whole, in eight-pixel pieces with heads of 1 to 8 pixels, and
     // across row ends; giflib's own decoding of the file is the reference.
-    for (int width : {16, 99, 1600}) {
-        SCOPED_TRACE(width);
-        TestPicture picture = noisePicture(width, 60, 16);
-        uint32_t noise = 99;
-        for (size_t i = 0; i < picture.pixels.size();) {
-            noise = noise * 1103515245u + 12345u;
-            const size_t run = 1 + (noise >> 8) % (noise & 0x10000 ? 9 : 300);
-            const auto value = static_cast<uint8_t>((noise >> 20) % 16);
-            for (size_t k = 0; k < run && i < picture.pixels.size(); ++k) picture.pixels[i++] = value;
+    // A map of 16 colours gives code size 4, whose long strings are walked
+    // two pieces per step; one of 256 gives code size 8.
+    for (const bool sixteenColours : {false, true}) {
+        for (int width : {16, 99, 1600}) {
+            SCOPED_TRACE(testing::Message() << width << (sixteenColours ? " pixels, 16 colours" : " pixels, 256 colours"));
+            TestPicture picture = noisePicture(width, 60, 16);
+            if (sixteenColours) picture.palette = greyPalette16();
+            uint32_t noise = 99;
+            for (size_t i = 0; i < picture.pixels.size();) {
+                noise = noise * 1103515245u + 12345u;
+                const size_t run = 1 + (noise >> 8) % (noise & 0x10000 ? 9 : 300);
+                const auto value = static_cast<uint8_t>((noise >> 20) % 16);
+                for (size_t k = 0; k < run && i < picture.pixels.size(); ++k) picture.pixels[i++] = value;
+            }
+            ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture));
+            int error = 0;
+            GifFileType* gif = DGifOpenFileName("pic.gif", &error);
+            ASSERT_NE(gif, nullptr);
+            ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+            std::vector<uint8_t> reference(gif->SavedImages[0].RasterBits,
+                                           gif->SavedImages[0].RasterBits + picture.pixels.size());
+            DGifCloseFile(gif, &error);
+            ASSERT_EQ(reference, picture.pixels);
+            RunResult run = runInProcess({"pic"});
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
         }
-        ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture));
-        int error = 0;
-        GifFileType* gif = DGifOpenFileName("pic.gif", &error);
-        ASSERT_NE(gif, nullptr);
-        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-        std::vector<uint8_t> reference(gif->SavedImages[0].RasterBits,
-                                       gif->SavedImages[0].RasterBits + picture.pixels.size());
-        DGifCloseFile(gif, &error);
-        ASSERT_EQ(reference, picture.pixels);
-        RunResult run = runInProcess({"pic"});
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));
     }
 }
 
