@@ -76,34 +76,24 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 #if defined(__x86_64__)
 #define OLMAR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-bool hasAvx512Planes() {
-    // The C library has asked the processor at start-up already; asking it
-    // again costs more than a short conversion gains in a virtual machine,
-    // where every such question goes to the host.
+// The C library has asked the processor at start-up already; asking it
+// again costs more than a short conversion gains in a virtual machine,
+// where every such question goes to the host.
 #if defined(OLMAR_LIBC_CPU_FEATURES)
-    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-                            CPU_FEATURE_ACTIVE(AVX512_VBMI);
+#define OLMAR_CPU_HAS(libcName, compilerName) CPU_FEATURE_ACTIVE(libcName)
 #else
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi");
-    }();
+#define OLMAR_CPU_HAS(libcName, compilerName) (__builtin_cpu_init(), __builtin_cpu_supports(compilerName))
 #endif
+
+bool hasAvx512Planes() {
+    static const bool has = OLMAR_CPU_HAS(AVX512F, "avx512f") && OLMAR_CPU_HAS(AVX512BW, "avx512bw") &&
+                            OLMAR_CPU_HAS(AVX512_VBMI, "avx512vbmi");
     return has;
 }
 
 bool hasBitMatrixBytes() {
-#if defined(OLMAR_LIBC_CPU_FEATURES)
-    static const bool has = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
-                            CPU_FEATURE_ACTIVE(GFNI);
-#else
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("gfni");
-    }();
-#endif
+    static const bool has = OLMAR_CPU_HAS(AVX2, "avx2") && OLMAR_CPU_HAS(BMI1, "bmi") && OLMAR_CPU_HAS(BMI2, "bmi2") &&
+                            OLMAR_CPU_HAS(GFNI, "gfni");
     return has;
 }
 

@@ -317,11 +317,14 @@ void RowThread::prepareRow(ParallelRowSink::Scratch& scratch, Slot& slot) {
 void RowThread::writeRows(uint32_t from, uint32_t to) {
     for (uint32_t index = from; index != to; ++index) {
         Slot& slot = slots_[index % slotCount_];
-        if (slot.beginsPass) beginQueuedPass(slot, index);
-        else if (failure_.load(std::memory_order_relaxed) == 0 && slot.prepared)
-            sink_.write(*slot.prepared, slot.y, slot.passState);
-        else if (failure_.load(std::memory_order_relaxed) == 0)
-            sink_.row({slot.pixels, slot.size}, slot.y, slot.passState);
+        if (slot.beginsPass) {
+            beginQueuedPass(slot, index);
+        } else if (failure_.load(std::memory_order_relaxed) == 0) {
+            // A slot that had no memory for its prepared planes goes through
+            // the sink's row.
+            if (slot.prepared) sink_.write(*slot.prepared, slot.y, slot.passState);
+            else sink_.row({slot.pixels, slot.size}, slot.y, slot.passState);
+        }
         written_.store(index + 1);
         if (callerSleeps_.load() && reached(index + 1, callerWaitsFor_.load()) && callerSleeps_.exchange(false))
             wakeUnderMutex(callerWake_, false);
