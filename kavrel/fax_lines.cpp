@@ -90,9 +90,10 @@ int faxRowThreads(const ConversionState& state) {
     if (uint64_t{state.width} * state.height < kSmallestThreadedPicture) return 0;
     // With the levels looked up on the way into the planes' bits, one thread
     // keeps up with the decoder for the four planes of one channel at 16
-    // greys; six planes or three channels want two. One more measured 3-10 %
-    // slower: its start and wakes cost more than it gave.
-    const int wanted = state.splitColours || state.sixtyFourGreys ? 2 : 1;
+    // greys; six planes, or the pass files of an interlaced picture, want
+    // two, and three channels three. One more than that measured as fast
+    // or slower, for 5-10 % more processor time.
+    const int wanted = state.splitColours ? 3 : state.sixtyFourGreys || state.passState != 0 ? 2 : 1;
     return std::min(wanted, usableProcessors() - 1);
 }
 

@@ -31,15 +31,30 @@ int usableProcessors() {
     return CPU_COUNT(&allowed);
 }
 
-void RowThread::keepOffCallersProcessor() {
-    cpu_set_t others;
+void RowThread::shareOutProcessors() {
+    cpu_set_t allowed;
     const int here = sched_getcpu();
-    if (sched_getaffinity(0, sizeof others, &others) != 0 || here < 0 || here >= CPU_SETSIZE ||
-        !CPU_ISSET(here, &others) || CPU_COUNT(&others) < 2)
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || here < 0 || here >= CPU_SETSIZE ||
+        !CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2)
         return;
-    CPU_CLR(here, &others);
+    // Dealt out in turn to the threads and the caller, whose share holds
+    // the processor it is on; with fewer processors than takers, the
+    // threads only keep off the caller's.
+    const size_t takers = threads_.size() + 1;
+    const bool dealt = static_cast<size_t>(CPU_COUNT(&allowed)) >= takers;
+    std::vector<cpu_set_t> shares(dealt ? takers : 1);
+    for (cpu_set_t& share : shares) CPU_ZERO(&share);
+    size_t next = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (cpu != here && CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &shares[next++ % shares.size()]);
     // Only a hint: where it cannot be had, the threads run where they may.
-    for (std::thread& thread : threads_) pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+    for (size_t k = 0; k < threads_.size(); ++k)
+        pthread_setaffinity_np(threads_[k].native_handle(), sizeof shares[0], &shares[dealt ? k : 0]);
+    if (!dealt) return;
+    cpu_set_t& callers = shares.back();
+    CPU_SET(here, &callers);
+    callerProcessors_ = allowed;
+    callerConfined_ = pthread_setaffinity_np(pthread_self(), sizeof callers, &callers) == 0;
 }
 
 RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ring)
@@ -77,12 +92,13 @@ RowThread::RowThread(ParallelRowSink& sink, size_t rowSize, int threads, Ring ri
         }
     }
     pthread_sigmask(SIG_SETMASK, &callerMask_, nullptr);
-    keepOffCallersProcessor();
+    shareOutProcessors();
 }
 
 RowThread::~RowThread() {
     finish();
     for (std::thread& thread : threads_) thread.join();
+    if (callerConfined_) pthread_setaffinity_np(pthread_self(), sizeof callerProcessors_, &callerProcessors_);
 }
 
 void RowThread::finish() {

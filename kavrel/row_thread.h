@@ -31,9 +31,13 @@
 // before it begins at once on the caller's thread. Without a thread (none
 // wanted, or none can be had) the rows go straight to the sink.
 //
-// The threads keep off the processor the caller is on when they start: a
-// thread woken there would share it with the caller instead of running
-// beside it.
+// While the rows go, the processors the process may use are shared out:
+// each thread keeps to processors of its own, and the caller to the rest,
+// the one it is on among them; the caller has its own back when the
+// RowThread ends (on the caller's thread). Woken, a thread is otherwise
+// often put on the busy processor of the thread that woke it and waits
+// there, for milliseconds, while other processors idle: a row thread
+// behind the one that woke it, the caller behind the thread writing.
 #pragma once
 
 #include <signal.h>
@@ -145,7 +149,7 @@ private:
     void waitForWritten(uint32_t written);
     void wakeTakers();
     void wakeUnderMutex(std::condition_variable& wake, bool all);
-    void keepOffCallersProcessor();
+    void shareOutProcessors();
 
     ParallelRowSink& sink_;
     const size_t rowSize_;
@@ -196,4 +200,8 @@ private:
     std::atomic<bool> callerSleeps_{false};
     std::atomic<uint32_t> callerWaitsFor_{0};
     std::vector<std::thread> threads_;
+    // The caller's processors from before shareOutProcessors, while it
+    // keeps to its share of them.
+    bool callerConfined_ = false;
+    cpu_set_t callerProcessors_{};
 };

@@ -1,6 +1,7 @@
 // The hand-over of rows to threads of their own: order, passes and the
 // messages among them, the end, failures, and the one-thread way.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -270,6 +272,61 @@ TEST(RowThread, shares_the_rows_left_at_the_end_among_its_threads) {
     rows.finish();
     EXPECT_EQ(meeting.preparing.size(), 3u);
     EXPECT_EQ(meeting.events, expected);
+}
+
+cpu_set_t ownProcessors() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    return processors;
+}
+
+bool shareProcessors(const cpu_set_t& one, const cpu_set_t& other) {
+    cpu_set_t both;
+    CPU_AND(&both, &one, &other);
+    return CPU_COUNT(&both) != 0;
+}
+
+TEST(RowThread, shares_the_processors_out_while_the_rows_go_and_gives_the_caller_its_own_back) {
+    const int processors = usableProcessors();
+    if (processors < 2) GTEST_SKIP() << "one processor: nothing to share out";
+    // Writes down the processors each thread that prepares a row may use.
+    struct Placed : Recorder {
+        std::mutex mutex;
+        std::map<std::thread::id, cpu_set_t> processors;
+        void prepare(Scratch& scratch, std::span<const uint8_t> pixels, Prepared& row) override {
+            {
+                std::lock_guard lock(mutex);
+                processors.emplace(std::this_thread::get_id(), ownProcessors());
+            }
+            Recorder::prepare(scratch, pixels, row);
+        }
+    };
+    Placed placed;
+    PrintedText messages;
+    placed.messages = messages.file();
+    const cpu_set_t before = ownProcessors();
+    cpu_set_t during;
+    {
+        RowThread rows(placed, kRowSize, std::min(processors - 1, 2));
+        during = ownProcessors();
+        EXPECT_EQ(rows.finish(handRows(rows, messages.file(), 2000, -1)), 0);
+    }
+    const cpu_set_t after = ownProcessors();
+    EXPECT_TRUE(CPU_EQUAL(&before, &after));
+    EXPECT_NE(CPU_COUNT(&during), 0);
+    ASSERT_FALSE(placed.processors.empty());
+    cpu_set_t all = during;
+    for (auto one = placed.processors.begin(); one != placed.processors.end(); ++one) {
+        EXPECT_FALSE(shareProcessors(one->second, during));
+        for (auto other = std::next(one); other != placed.processors.end(); ++other)
+            EXPECT_FALSE(shareProcessors(one->second, other->second));
+        CPU_OR(&all, &all, &one->second);
+    }
+    // Nothing outside what the process may use.
+    cpu_set_t within;
+    CPU_AND(&within, &all, &before);
+    EXPECT_TRUE(CPU_EQUAL(&within, &all));
 }
 
 TEST(RowThread, ends_with_the_rows_still_queued_when_it_goes) {
