@@ -23,6 +23,17 @@ constexpr uint32_t kSmallestLastBatch = 4;
 // Whether a count of rows has reached target; both count from the start
 // and may have wrapped around 2^32.
 bool reached(uint32_t count, uint32_t target) { return static_cast<int32_t>(count - target) >= 0; }
+
+// Share k of the processors in allowed but here, dealt out in turn to
+// `takers` takers.
+cpu_set_t dealtShare(const cpu_set_t& allowed, int here, size_t takers, size_t k) {
+    cpu_set_t share;
+    CPU_ZERO(&share);
+    size_t next = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (cpu != here && CPU_ISSET(cpu, &allowed) && next++ % takers == k) CPU_SET(cpu, &share);
+    return share;
+}
 }  // namespace
 
 int usableProcessors() {
@@ -42,16 +53,13 @@ void RowThread::shareOutProcessors() {
     // threads only keep off the caller's.
     const size_t takers = threads_.size() + 1;
     const bool dealt = static_cast<size_t>(CPU_COUNT(&allowed)) >= takers;
-    std::vector<cpu_set_t> shares(dealt ? takers : 1);
-    for (cpu_set_t& share : shares) CPU_ZERO(&share);
-    size_t next = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (cpu != here && CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &shares[next++ % shares.size()]);
     // Only a hint: where it cannot be had, the threads run where they may.
-    for (size_t k = 0; k < threads_.size(); ++k)
-        pthread_setaffinity_np(threads_[k].native_handle(), sizeof shares[0], &shares[dealt ? k : 0]);
+    for (size_t k = 0; k < threads_.size(); ++k) {
+        const cpu_set_t share = dealt ? dealtShare(allowed, here, takers, k) : dealtShare(allowed, here, 1, 0);
+        pthread_setaffinity_np(threads_[k].native_handle(), sizeof share, &share);
+    }
     if (!dealt) return;
-    cpu_set_t& callers = shares.back();
+    cpu_set_t callers = dealtShare(allowed, here, takers, takers - 1);
     CPU_SET(here, &callers);
     callerProcessors_ = allowed;
     callerConfined_ = pthread_setaffinity_np(pthread_self(), sizeof callers, &callers) == 0;

@@ -40,6 +40,7 @@
 // behind the one that woke it, the caller behind the thread writing.
 #pragma once
 
+#include <sched.h>
 #include <signal.h>
 
 #include <atomic>
