@@ -53,9 +53,10 @@ void RowThread::shareOutProcessors() {
     // threads only keep off the caller's.
     const size_t takers = threads_.size() + 1;
     const bool dealt = static_cast<size_t>(CPU_COUNT(&allowed)) >= takers;
+    const size_t shares = dealt ? takers : 1;
     // Only a hint: where it cannot be had, the threads run where they may.
     for (size_t k = 0; k < threads_.size(); ++k) {
-        const cpu_set_t share = dealt ? dealtShare(allowed, here, takers, k) : dealtShare(allowed, here, 1, 0);
+        const cpu_set_t share = dealtShare(allowed, here, shares, k % shares);
         pthread_setaffinity_np(threads_[k].native_handle(), sizeof share, &share);
     }
     if (!dealt) return;
