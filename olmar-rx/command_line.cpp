@@ -85,14 +85,12 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
         };
         ModelOverrides& o = line.overrides;
         if (name == "--mode") {
-            if (value == "auto") line.mode = ModeName::automatic;
-            else if (value == "wefax576") line.mode = ModeName::wefax576;
-            else if (value == "wefax288") line.mode = ModeName::wefax288;
-            else if (value == "torva") line.mode = ModeName::torva;
-            else {
+            const std::optional<ModeName> mode = parseModeName(value);
+            if (!mode) {
                 error = "--mode: " + value + " is none of auto, wefax576, wefax288, torva";
                 return -1;
             }
+            line.mode = *mode;
         } else if (name == "--settings") {
             line.settingsFile = value;
         } else if (name == "--audio") {

@@ -12,9 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
-// The timer's input clock of every PC, 1193182 Hz. A constant of the
-// hardware: the timerClock setting is what the program believes it to be.
-inline constexpr uint32_t kPcInputClock = 1193182;
+#include "pc_clock.h"
+
 // Channel 0's count under the standard system tick handler (0 = 65536):
 // about 18.2 system ticks per second.
 inline constexpr uint32_t kSystemTickCount = 65536;

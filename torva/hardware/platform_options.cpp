@@ -133,11 +133,12 @@ int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& opt
             }
             options.overrides.*(parameter->field) = static_cast<uint16_t>(number);
         } else if (name == "--mode") {
-            if (value != "wefax576" && value != "wefax288") {
+            const std::optional<ModeName> mode = parseModeName(value);
+            options.overrides.mode = mode ? standardMode(*mode) : nullptr;
+            if (!options.overrides.mode) {
                 error = "--mode " + std::string(value) + ": the standard modes are wefax576 and wefax288";
                 return -1;
             }
-            options.overrides.mode = value;
         } else if (name == "--settings") {
             options.settingsFile = value;
         } else if (name == "--audio") {

@@ -18,24 +18,13 @@
 #include <string>
 
 #include "audio_sink.h"
+#include "parameter_overrides.h"
 #include "platform_status.h"
 #include "ppdev_port.h"
 #include "ptt_serial.h"
 #include "simulated_pc.h"
 
 class KeySource;
-
-// Transmit parameters for one headless run, never saved. Each value given
-// has passed its range; --black is checked against the white frequency
-// once that is known (applyParameterOverrides).
-struct ParameterOverrides {
-    std::string mode;  // "wefax576", "wefax288" or empty; applied before the single values
-    std::optional<uint16_t> aptStart, aptStop, linesPerMinute, whiteFrequency, blackFrequency, frequencySwing;
-    bool any() const {
-        return !mode.empty() || aptStart || aptStop || linesPerMinute || whiteFrequency || blackFrequency ||
-               frequencySwing;
-    }
-};
 
 struct PlatformOptions {
     std::string audio = "default";  // "default", a device name, a FILE.wav, or "-" (standard output)

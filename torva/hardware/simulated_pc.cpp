@@ -342,7 +342,7 @@ void SimulatedPc::speakerOff() {
 void SimulatedPc::steadyTone(unsigned frequency) {
     if (frequency <= 18) return;
     MachineLock lock(*this);
-    const auto divisor = static_cast<uint16_t>(1193181u / frequency);
+    const auto divisor = static_cast<uint16_t>(kSteadyToneClock / frequency);
     const bool wasOff = (port61_ & 3) != 3;
     if (wasOff) record(OutputKind::timerMode, 0x43, 0xB6);
     loadTimer2(divisor);

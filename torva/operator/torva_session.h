@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "settings.h"
+#include "settings_file.h"
 #include "text_console.h"
 #include "text_windows.h"
 #include "pc_hardware.h"

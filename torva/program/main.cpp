@@ -7,7 +7,7 @@
 
 #include "command_loop.h"
 #include "failure_box.h"
-#include "settings.h"
+#include "settings_file.h"
 #include "settings_location.h"
 #include "terminal_backend.h"
 #include "text_console.h"

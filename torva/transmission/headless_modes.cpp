@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "settings.h"
+#include "settings_file.h"
 #include "settings_location.h"
 #include "text_console.h"
 #include "text_windows.h"

@@ -4,12 +4,7 @@
 
 #include <algorithm>
 
-namespace {
-// The PC timer's real input clock, which the speaker's tone comes from
-// whatever the timerClock setting believes, and the nominal clock of the
-// steady carrier's divisor.
-constexpr uint32_t kInputClock = 1193182, kSteadyToneClock = 1193181;
-}
+#include "pc_clock.h"
 
 ToneTable buildToneTable(int32_t timerClock, uint16_t whiteFrequency, uint16_t frequencySwing) {
     ToneTable table{};
@@ -40,7 +35,9 @@ unsigned highestTone(const HardwareSettings& hardware, const TransmitParameters&
     const unsigned white = parameters.whiteFrequency;
     if (white > 18) smallest = std::min(smallest, kSteadyToneClock / white);
     smallest = std::max<uint32_t>(smallest, 1);
-    return (kInputClock + smallest - 1) / smallest;
+    // The speaker's tone comes from the real input clock, whatever the
+    // timerClock setting believes.
+    return (kPcInputClock + smallest - 1) / smallest;
 }
 
 unsigned rateForTone(unsigned frequency) { return 2 * frequency + 1; }

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "settings.h"
+#include "settings_file.h"
 
 // One speaker divisor per Sample: entry 63 is the white tone, entry 0 the
 // black tone, falling in 63 equal integer frequency steps between them.

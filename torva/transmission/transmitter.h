@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "settings.h"
+#include "settings_file.h"
 #include "pc_hardware.h"
 #include "signal_clock.h"
 #include "tone_table.h"

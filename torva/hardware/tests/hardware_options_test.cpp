@@ -149,7 +149,7 @@ TEST(PlatformOptions, transmit_parameters_for_one_run_with_their_ranges) {
                     options, error),
               0)
         << error;
-    EXPECT_EQ(options.overrides.mode, "wefax288");
+    EXPECT_EQ(options.overrides.mode, &kWefax288);
     EXPECT_EQ(options.overrides.linesPerMinute, 60);
     EXPECT_EQ(options.overrides.whiteFrequency, 2400);
     EXPECT_EQ(options.overrides.blackFrequency, 1600);

@@ -1,20 +1,19 @@
 // Command-line transmit parameters over the loaded settings.
 #include "parameter_overrides.h"
 
-TransmitParameters weatherFaxMode(int ioc) {
-    TransmitParameters mode;
-    mode.aptStart = ioc == 288 ? 675 : 300;
-    mode.aptStop = 450;
-    mode.linesPerMinute = 120;
-    mode.whiteFrequency = 2300;
-    mode.frequencySwing = 2300 - 1500;
-    return mode;
+TransmitParameters transmitParametersOf(const WeatherFaxMode& mode) {
+    TransmitParameters parameters;
+    parameters.aptStart = mode.aptStart;
+    parameters.aptStop = mode.aptStop;
+    parameters.linesPerMinute = mode.linesPerMinute;
+    parameters.whiteFrequency = mode.white;
+    parameters.frequencySwing = static_cast<uint16_t>(mode.white - mode.black);
+    return parameters;
 }
 
 int applyParameterOverrides(const ParameterOverrides& overrides, TransmitParameters& parameters,
                             std::string& error) {
-    if (overrides.mode == "wefax576") parameters = weatherFaxMode(576);
-    if (overrides.mode == "wefax288") parameters = weatherFaxMode(288);
+    if (overrides.mode) parameters = transmitParametersOf(*overrides.mode);
     if (overrides.aptStart) parameters.aptStart = *overrides.aptStart;
     if (overrides.aptStop) parameters.aptStop = *overrides.aptStop;
     if (overrides.linesPerMinute) parameters.linesPerMinute = *overrides.linesPerMinute;

@@ -9,7 +9,7 @@ TEST(ParameterOverrides, standard_modes_then_single_values) {
     TransmitParameters parameters;  // as loaded: 200, 300, 120, 2300, 600
     ParameterOverrides overrides;
     std::string error;
-    overrides.mode = "wefax576";
+    overrides.mode = &kWefax576;
     ASSERT_EQ(applyParameterOverrides(overrides, parameters, error), 0) << error;
     EXPECT_EQ(parameters.aptStart, 300);
     EXPECT_EQ(parameters.aptStop, 450);
@@ -17,7 +17,7 @@ TEST(ParameterOverrides, standard_modes_then_single_values) {
     EXPECT_EQ(parameters.whiteFrequency, 2300);
     EXPECT_EQ(parameters.frequencySwing, 800);  // black 1500 Hz
 
-    overrides.mode = "wefax288";
+    overrides.mode = &kWefax288;
     overrides.linesPerMinute = 60;
     overrides.whiteFrequency = 2400;
     overrides.blackFrequency = 1600;  // from the white in effect, the override's

@@ -6,13 +6,16 @@
 #include <fstream>
 
 #include "file_bytes.h"
-#include "operator_fixture.h"
-#include "settings.h"
+#include "settings_file.h"
 #include "settings_location.h"
+#include "temporary_folder.h"
 
 namespace {
 
-using SettingsTest = DirectoryTest;
+class SettingsTest : public InTemporaryFolder {
+protected:
+    const std::filesystem::path directory = folder();
+};
 
 struct Settings {
     HardwareSettings hardware;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "settings.h"
+#include "settings_file.h"
 
 std::string chooseSettingsFile(const SettingsPlaces& places) {
     if (!places.explicitFile.empty()) return places.explicitFile;

@@ -1,21 +1,20 @@
 // "TORVA.CFG": the eight settings as 18 little-endian bytes, no header.
 // Loading checks every field by itself against its range, so one bad field
 // never discards the others, and a missing or short file is no error.
-#include "settings.h"
+#include "settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "write_all.h"
 
 namespace {
-
-using SettingsBytes = std::array<uint8_t, kSettingsFileSize>;
 
 // The file descriptor of one settings file access, closed on every way out.
 class Descriptor {
@@ -145,11 +144,30 @@ void loadSettings(const std::string& path, HardwareSettings& hardware,
     checkSigned(transmit.frequencySwing, 100, 900, 600);
 }
 
-bool saveSettings(const std::string& path, const HardwareSettings& hardware,
-                  const TransmitParameters& transmit) {
+int loadExistingSettings(const std::string& path, HardwareSettings& hardware, TransmitParameters& transmit,
+                         std::string& error) {
+    // loadSettings takes a missing file for the defaults; a file named on
+    // the command line must be there.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return -1;
+    }
+    ::close(descriptor);
+    loadSettings(path, hardware, transmit);
+    return 0;
+}
+
+SettingsBytes encodeSettings(const HardwareSettings& hardware, const TransmitParameters& transmit) {
     SettingsBytes bytes{};
     FieldWriter writer(bytes);
     inFileOrder(hardware, transmit, [&](const auto& field) { writer.put(field); });
+    return bytes;
+}
+
+bool saveSettings(const std::string& path, const HardwareSettings& hardware,
+                  const TransmitParameters& transmit) {
+    const SettingsBytes bytes = encodeSettings(hardware, transmit);
 
     // The 18 bytes go over the start of the file, then anything longer is
     // cut off, so the file always holds exactly the settings.
