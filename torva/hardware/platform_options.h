@@ -1,24 +1,15 @@
-// How torva's platform is realised on this machine, chosen on the command line:
-//
-//   torva [--audio default|DEVICE|FILE.wav|-] [--rate HZ] [--waveform sine|square]
-//         [--ptt DEVICE] [--modem DEVICE] [--realtime] [--settings FILE]
-//         [--send FILE | --test-signal] [transmit parameters for this run]
-//         [--help] [--version]
-//
-// parsePlatformOptions reads the arguments; buildPlatform opens what they
-// name (the audio target, the transmitter key's serial device, the parallel
-// port of the D/A modem) and builds the simulated PC on top. --send,
-// --test-signal, --settings, the transmit parameters, --help and --version
-// are only recorded for the caller.
+// How torva's platform is realised on this machine, as the command line
+// (--audio, --rate, --waveform, --ptt, --modem, --realtime) asks:
+// buildPlatform opens what the options name (the audio target, the
+// transmitter key's serial device, the parallel port of the D/A modem) and
+// builds the simulated PC on top.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "audio_sink.h"
-#include "parameter_overrides.h"
 #include "platform_status.h"
 #include "ppdev_port.h"
 #include "ptt_serial.h"
@@ -33,19 +24,7 @@ struct PlatformOptions {
     std::string pttDevice;    // empty: the serial device of the pttPort setting
     std::string modemDevice;  // empty: no real parallel port
     bool realtime = false;    // pace file or standard-output rendering to the wall clock
-    std::string settingsFile;  // --settings FILE: this settings file instead of TORVA.CFG's usual place
-    std::string sendFile;     // --send FILE: send this picture file headless
-    bool testSignal = false;  // --test-signal: send the test signal headless
-    ParameterOverrides overrides;
-    bool help = false;
-    bool version = false;
 };
-
-// argv[1..argc-1]; "--option value" and "--option=value" both work.
-// Returns 0, or -1 with a one-line message in `error` (no usage appended).
-int parsePlatformOptions(int argc, const char* const* argv, PlatformOptions& options, std::string& error);
-// The usage text, several lines ending in a newline.
-const char* platformUsage();
 
 // True when the signal goes out in real time, so that the transmitter is
 // keyed: a sound device, --realtime, or a key line named with --ptt. A

@@ -12,11 +12,9 @@
 #include <system_error>
 
 #include "settings_file.h"
-#include "settings_location.h"
 #include "text_console.h"
 #include "text_windows.h"
 #include "fax_header.h"
-#include "parameter_overrides.h"
 #include "shutdown.h"
 #include "tone_table.h"
 #include "transmission_run.h"
@@ -198,7 +196,7 @@ int checkTones(const HardwareSettings& hardware, const TransmitParameters& param
 }
 
 // The settings in effect and the key line, before anything goes out.
-void reportSettings(const std::string& settingsFile, const PlatformOptions& options,
+void reportSettings(const std::string& settingsFile, const PlatformOptions& options, const HeadlessRun& run,
                     const HardwareSettings& hardware, const TransmitParameters& p) {
     std::error_code ignored;
     const bool fromFile = std::filesystem::is_regular_file(settingsFile, ignored);
@@ -206,7 +204,7 @@ void reportSettings(const std::string& settingsFile, const PlatformOptions& opti
                  "torva: settings (%s%s%s): APT start %u Hz, APT stop %u Hz, %u lines per minute, white %u Hz, "
                  "black %d Hz (swing %u Hz), timer clock %ld Hz\n",
                  fromFile ? "" : "defaults, no ", settingsFile.c_str(),
-                 options.overrides.any() ? " and the command line" : "", unsigned{p.aptStart},
+                 run.overrides.any() ? " and the command line" : "", unsigned{p.aptStart},
                  unsigned{p.aptStop}, unsigned{p.linesPerMinute}, unsigned{p.whiteFrequency},
                  int{p.whiteFrequency} - int{p.frequencySwing}, unsigned{p.frequencySwing},
                  long{hardware.timerClock});
@@ -233,9 +231,9 @@ struct Picture {
     FaxFileInfo info;
 };
 
-int checkPicture(const PlatformOptions& options, Picture& picture) {
-    if (openPicture(options.sendFile, picture.file, picture.info) != 0) return -1;
-    if (audioToFile(options) && options.audio != "-" && sameFile(options.audio, options.sendFile)) {
+int checkPicture(const PlatformOptions& options, const HeadlessRun& run, Picture& picture) {
+    if (openPicture(run.sendFile, picture.file, picture.info) != 0) return -1;
+    if (audioToFile(options) && options.audio != "-" && sameFile(options.audio, run.sendFile)) {
         std::fprintf(stderr, "torva: --audio %s is the picture file itself; name another file for the audio\n",
                      options.audio.c_str());
         return -1;
@@ -250,20 +248,19 @@ KeySource& headlessKeySource() {
     return keys;
 }
 
-int runHeadless(const PlatformOptions& options, const std::string& programDirectory) {
-    const std::string settingsFile = findSettingsFile(options.settingsFile, programDirectory);
+int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const std::string& settingsFile) {
     HardwareSettings hardware;
     TransmitParameters parameters;
     loadSettings(settingsFile, hardware, parameters);
     std::string error;
-    if (applyParameterOverrides(options.overrides, parameters, error) != 0) {
+    if (applyParameterOverrides(run.overrides, parameters, error) != 0) {
         std::fprintf(stderr, "torva: %s\n", error.c_str());
         return 2;
     }
     Picture picture;
-    if (!options.testSignal && checkPicture(options, picture) != 0) return 1;
+    if (!run.testSignal && checkPicture(options, run, picture) != 0) return 1;
     if (checkTones(hardware, parameters, options.rate) != 0) return 1;
-    reportSettings(settingsFile, options, hardware, parameters);
+    reportSettings(settingsFile, options, run, hardware, parameters);
 
     KeySource& keys = headlessKeySource();
     Platform platform;
@@ -289,10 +286,10 @@ int runHeadless(const PlatformOptions& options, const std::string& programDirect
     session.transmitParameters = parameters;
     session.pictureFile = std::move(picture.file);
     session.pictureInfo = picture.info;
-    session.pictureFileName = options.sendFile;
-    session.currentPictureFile = options.testSignal ? messageChooseFileFirst : 0;
-    return options.testSignal ? runTestSignalMode(session, *platform.pc, platform.audio.get())
-                              : runSendMode(session, *platform.pc, platform.audio.get());
+    session.pictureFileName = run.sendFile;
+    session.currentPictureFile = run.testSignal ? messageChooseFileFirst : 0;
+    return run.testSignal ? runTestSignalMode(session, *platform.pc, platform.audio.get())
+                          : runSendMode(session, *platform.pc, platform.audio.get());
 }
 
 int openPicture(const std::string& file, FaxFile& pictureFile, FaxFileInfo& info) {

@@ -14,19 +14,28 @@
 #include <string>
 
 #include "key_source.h"
+#include "parameter_overrides.h"
 #include "platform_options.h"
 #include "torva_session.h"
+
+// What a headless run sends, from the command line.
+struct HeadlessRun {
+    std::string sendFile;     // --send FILE: send this picture file
+    bool testSignal = false;  // --test-signal: send the test signal
+    ParameterOverrides overrides;
+    bool wanted() const { return !sendFile.empty() || testSignal; }
+};
 
 // The keyboard of a headless run: a key is waiting once Ctrl-C or SIGTERM
 // has arrived. Nobody is there to answer a message, so a key read returns
 // at once (Enter, or Esc after an interrupt).
 KeySource& headlessKeySource();
 
-// Runs --send or --test-signal as options say. programDirectory: the
-// executable's folder (for TORVA.CFG). The exit status: 0 when the whole
-// transmission went out, 1 when it failed, was refused or was cut short,
-// 2 for transmit parameters out of range.
-int runHeadless(const PlatformOptions& options, const std::string& programDirectory);
+// Runs --send or --test-signal as `run` says, on the platform `options`
+// describe, with the settings of settingsFile (TORVA.CFG). The exit status:
+// 0 when the whole transmission went out, 1 when it failed, was refused or
+// was cut short, 2 for transmit parameters out of range.
+int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const std::string& settingsFile);
 
 // The steps of runHeadless, for tests that bring their own machine:
 // openPicture reads the picture's header (0, or -1 with the reason on

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_options.h"
+#include "torva_command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args{"torva"};
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.push_back(current);
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
-    PlatformOptions options;
+    TorvaCommandLine line;
     std::string error;
-    if (parsePlatformOptions(static_cast<int>(argv.size()), argv.data(), options, error) != 0 && error.empty())
+    if (parseTorvaCommandLine(static_cast<int>(argv.size()), argv.data(), line, error) != 0 && error.empty())
         __builtin_trap();  // a refusal always says why
     return 0;
 }
