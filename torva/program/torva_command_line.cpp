@@ -139,6 +139,7 @@ int parseTorvaCommandLine(int argc, const char* const* argv, TorvaCommandLine& l
             }
             case settings:
                 line.settingsFile = value;
+                line.run.settingsNamed = true;
                 break;
             case audio:
                 line.platform.audio = value;

@@ -251,8 +251,17 @@ KeySource& headlessKeySource() {
 int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const std::string& settingsFile) {
     HardwareSettings hardware;
     TransmitParameters parameters;
-    loadSettings(settingsFile, hardware, parameters);
     std::string error;
+    // A file named outright must be there: a mistyped name would send with
+    // the defaults, a mode the operator did not choose.
+    if (run.settingsNamed) {
+        if (loadExistingSettings(settingsFile, hardware, parameters, error) != 0) {
+            std::fprintf(stderr, "torva: --settings %s\n", error.c_str());
+            return 2;
+        }
+    } else {
+        loadSettings(settingsFile, hardware, parameters);
+    }
     if (applyParameterOverrides(run.overrides, parameters, error) != 0) {
         std::fprintf(stderr, "torva: %s\n", error.c_str());
         return 2;

@@ -23,6 +23,7 @@ struct HeadlessRun {
     std::string sendFile;     // --send FILE: send this picture file
     bool testSignal = false;  // --test-signal: send the test signal
     ParameterOverrides overrides;
+    bool settingsNamed = false;  // --settings FILE: the file must be there
     bool wanted() const { return !sendFile.empty() || testSignal; }
 };
 
@@ -34,7 +35,8 @@ KeySource& headlessKeySource();
 // Runs --send or --test-signal as `run` says, on the platform `options`
 // describe, with the settings of settingsFile (TORVA.CFG). The exit status:
 // 0 when the whole transmission went out, 1 when it failed, was refused or
-// was cut short, 2 for transmit parameters out of range.
+// was cut short, 2 for transmit parameters out of range or a settings file
+// named with --settings that is missing or no regular file.
 int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const std::string& settingsFile);
 
 // The steps of runHeadless, for tests that bring their own machine:

@@ -245,6 +245,50 @@ TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
         EXPECT_NE(entry.path().filename().string().rfind(".out.wav.", 0), 0u) << entry.path();
 }
 
+// A settings file named for a headless run must be one: a missing name, a
+// folder or a FIFO refuses the run in one line, before any audio exists.
+TEST_F(HeadlessTest, a_named_settings_file_that_is_not_there_refuses_the_run) {
+    std::filesystem::create_directory(directory / "folder.cfg");
+    ASSERT_EQ(mkfifo(path("fifo.cfg").c_str(), 0600), 0);
+    for (const char* run : {"--send chart.001", "--test-signal"}) {
+        for (const char* settings : {"missing.cfg", "folder.cfg", "fifo.cfg"}) {
+            const std::string arguments = std::string(run) + " --audio out.wav --settings " + settings;
+            EXPECT_EQ(torva(arguments), 2) << arguments << "\n" << log;
+            EXPECT_EQ(count(log, "\n"), 1u) << log;
+            EXPECT_EQ(log.rfind(std::string("torva: --settings ") + settings + ": ", 0), 0u) << log;
+            EXPECT_FALSE(std::filesystem::exists(directory / "out.wav")) << arguments;
+        }
+    }
+}
+
+// An installed torva keeps its settings per user even where it could write
+// beside itself, and one found there is not read: a copy of the program in
+// a folder of its own stands for the installation (its folder closed to
+// writes, as /usr/bin is to an operator).
+TEST_F(HeadlessTest, an_installed_torva_reads_its_settings_from_the_xdg_folder_only) {
+    const std::filesystem::path bin = directory / "prefix" / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(TORVA_EXECUTABLE, bin / "torva");
+    HardwareSettings hardware;
+    TransmitParameters beside, own;
+    beside.linesPerMinute = 60;
+    own.linesPerMinute = 90;
+    ASSERT_TRUE(saveSettings((bin / "TORVA.CFG").string(), hardware, beside));
+    std::filesystem::permissions(bin, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string xdgFile = path("xdg/olmar/TORVA.CFG");
+    const std::string run = "cd " + directory.string() + " && HOME=" + path("home") + " XDG_CONFIG_HOME=" +
+                            path("xdg") + " " + (bin / "torva").string() + " --test-signal --audio out.wav 2>&1";
+    RunResult result = runShellCommand(run);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("settings (defaults, no " + xdgFile + ")"), std::string::npos) << result.output;
+    ASSERT_TRUE(saveSettings(xdgFile, hardware, own));
+    result = runShellCommand(run);
+    EXPECT_NE(result.output.find("settings (" + xdgFile + "): APT start 200 Hz, APT stop 300 Hz, 90 lines"),
+              std::string::npos)
+        << result.output;
+    std::filesystem::permissions(bin, std::filesystem::perms::owner_all);
+}
+
 TEST(HelpTest, names_every_option_and_exits_0) {
     const RunResult help = runShellCommand(shellQuoted(TORVA_EXECUTABLE) + " --help");
     const std::string& text = help.output;
