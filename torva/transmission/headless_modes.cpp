@@ -62,7 +62,9 @@ const char* messageText(int code) {
 // in place on a terminal and in steps of a tenth elsewhere.
 class StderrMonitor final : public TransmissionMonitor {
 public:
-    explicit StderrMonitor(int lineCount = 0) : terminal_(isatty(STDERR_FILENO) == 1), lineCount_(lineCount) {}
+    explicit StderrMonitor(int lineCount) : terminal_(isatty(STDERR_FILENO) == 1), lineCount_(lineCount) {}
+    // The test signal's monitor: it has no stages between keying and release.
+    StderrMonitor() : StderrMonitor(0) { testSignal_ = true; }
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
@@ -73,6 +75,10 @@ public:
     }
     void cut(TransmissionStage stage) override {
         endProgressLine();
+        if (testSignal_) {
+            std::fprintf(stderr, "torva: test signal cut short; the rest of it was not sent\n");
+            return;
+        }
         std::string where = stage == TransmissionStage::keyed     ? std::string("the white carrier after keying")
                             : stage == TransmissionStage::phasing ? std::string("phasing")
                                                                   : std::string("the ") + stageText(stage);
@@ -122,6 +128,7 @@ private:
     bool fileStartMissing_ = false;
     bool pictureEndedEarly_ = false;
     bool aptStopBegun_ = false;
+    bool testSignal_ = false;
     int lineCount_;
     int lines_ = 0;
     TransmissionStage lastStage_ = TransmissionStage::released;
