@@ -15,6 +15,7 @@
 #include "text_console.h"
 #include "text_windows.h"
 #include "fax_header.h"
+#include "modul_check.h"
 #include "shutdown.h"
 #include "tone_clock.h"
 #include "transmission.h"
@@ -358,6 +359,9 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: sending %s: %u pixels, %u lines at %d lines per minute, about %ld s\n",
                  session.pictureFileName.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
                  linesPerMinute, nominalSeconds(info.lineCount, linesPerMinute));
+    if (const std::string warning = modulWarning(session.pictureFileName, info, session.transmitParameters);
+        !warning.empty())
+        std::fprintf(stderr, "torva: %s\n", warning.c_str());
     StderrMonitor monitor(info.lineCount);
     TransmissionResult result;
     {

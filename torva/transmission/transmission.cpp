@@ -12,9 +12,12 @@
 // in full, so that a far receiver sees the APT stop tone.
 #include "transmission.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "line_ring.h"
+#include "modul_check.h"
 #include "picture_feed.h"
 #include "progress_bar.h"
 #include "shutdown.h"
@@ -229,5 +232,15 @@ TransmissionResult runTestTransmission(TorvaSession& session, TransmissionMonito
     return endedByKey ? TransmissionResult::endedByKey : TransmissionResult::sent;
 }
 
-void sendPicture(TorvaSession& session) { runPictureTransmission(session, nullptr); }
+void sendPicture(TorvaSession& session) {
+    // The screen has no room for it and its texts stay as they are: the
+    // warning goes to the log, standard error, which the screen holds
+    // while it is up.
+    if (session.currentPictureFile == 0) {
+        const std::string warning = modulWarning(session.pictureFileName, session.pictureInfo,
+                                                 session.transmitParameters);
+        if (!warning.empty()) std::fprintf(stderr, "torva: %s\n", warning.c_str());
+    }
+    runPictureTransmission(session, nullptr);
+}
 void testTransmission(TorvaSession& session) { runTestTransmission(session, nullptr); }

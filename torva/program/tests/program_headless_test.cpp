@@ -213,6 +213,20 @@ TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
     EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmitter keyed"));
 }
 
+// A picture whose modul is not the IOC of the mode it is sent in is sent
+// all the same, with one line before the first stage that says so.
+TEST_F(HeadlessTest, a_modul_that_is_not_the_modes_ioc_is_named_before_sending) {
+    EXPECT_EQ(torva("--send chart.001 --mode wefax576 --audio out.wav"), 0) << log;  // chart.001: modul 288
+    EXPECT_EQ(count(log, "kavrel -m576"), 1u) << log;
+    EXPECT_NE(log.find("torva: chart.001 has modul 288, but the APT start tone of 300 Hz announces IOC 576: "
+                       "receivers will show it 2.00 times too short"),
+              std::string::npos)
+        << log;
+    EXPECT_LT(log.find("has modul 288"), log.find("torva: transmitter keyed"));
+    EXPECT_EQ(torva("--send chart.001 --mode wefax288 --audio out.wav"), 0) << log;
+    EXPECT_EQ(log.find("has modul"), std::string::npos) << log;
+}
+
 // SIGTERM is an interrupt the operator asked for: the WAV is finished under its name.
 TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
     ProgramStart start{TORVA_EXECUTABLE,
