@@ -15,6 +15,7 @@
 #include "text_console.h"
 #include "text_windows.h"
 #include "fax_header.h"
+#include "modul_check.h"
 #include "shutdown.h"
 #include "tone_clock.h"
 #include "transmission.h"
@@ -29,11 +30,14 @@ private:
     static constexpr int kEnter = 13, kEsc = 27;
 };
 
-// Ctrl-C and SIGTERM are recorded, not fatal, for as long as a runner is sending.
-class CatchingInterrupt {
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are recorded, not fatal, for as long
+// as a runner is sending.
+class CatchingInterrupts {
 public:
-    CatchingInterrupt() { catchInterrupt(true); }
-    ~CatchingInterrupt() { catchInterrupt(false); }
+    explicit CatchingInterrupts(Interrupts how) { catchInterrupts(how); }
+    ~CatchingInterrupts() { catchInterrupts(Interrupts::fatal); }
+    CatchingInterrupts(const CatchingInterrupts&) = delete;
+    CatchingInterrupts& operator=(const CatchingInterrupts&) = delete;
 };
 
 const char* stageText(TransmissionStage stage) {
@@ -99,6 +103,15 @@ public:
                      "%d of its %d lines went out\n",
                      lines_, lineCount_);
     }
+    void pictureFinishing() override {
+        endProgressLine();
+        if (lines_ > 0)
+            std::fprintf(stderr, "torva: Ctrl-C: the picture ends at line %d of %d; ", lines_, lineCount_);
+        else
+            std::fprintf(stderr, "torva: Ctrl-C: the picture is left out; ");
+        std::fprintf(stderr, "the black carrier and the APT stop tone follow, then the transmitter is released "
+                             "(Ctrl-C again stops at once)\n");
+    }
     void lineHandedOver(int line, int lineCount) override {
         lines_ = line;
         lineCount_ = lineCount;
@@ -154,6 +167,14 @@ long nominalSeconds(int lineCount, int linesPerMinute) {
     return 22 + 15 + (long{lineCount} + 25) * 60 / linesPerMinute;
 }
 
+void reportLineRateImpossible(const HardwareSettings& hardware, const TransmitParameters& parameters,
+                              unsigned pixelsPerLine) {
+    std::fprintf(stderr,
+                 "torva: %u lines per minute cannot be sent with %u pixels per line "
+                 "(timer clock %ld Hz): the sample period does not fit the timer\n",
+                 unsigned{parameters.linesPerMinute}, pixelsPerLine, long{hardware.timerClock});
+}
+
 // What the transmission came to, as the exit status: a failed audio output
 // first, as it is what cut the transmission short (the sink has told why).
 int reportResult(TransmissionResult result, const TorvaSession& session, const AudioSink* audio) {
@@ -167,13 +188,13 @@ int reportResult(TransmissionResult result, const TorvaSession& session, const A
         case TransmissionResult::endedByKey:
             std::fprintf(stderr, "torva: transmission interrupted; transmitter released\n");
             return 1;
+        case TransmissionResult::finishedEarly:
+            std::fprintf(stderr, "torva: the picture was ended early, with the APT stop tone; transmitter "
+                                 "released\n");
+            return 1;
         case TransmissionResult::lineRateImpossible:
-            std::fprintf(stderr,
-                         "torva: %u lines per minute cannot be sent with %u pixels per line "
-                         "(timer clock %ld Hz): the sample period does not fit the timer\n",
-                         unsigned{session.transmitParameters.linesPerMinute},
-                         unsigned{session.pictureInfo.pixelsPerLine},
-                         long{session.hardwareSettings.timerClock});
+            reportLineRateImpossible(session.hardwareSettings, session.transmitParameters,
+                                     session.pictureInfo.pixelsPerLine);
             return 1;
         case TransmissionResult::toneAboveNyquist:
         case TransmissionResult::noPicture:
@@ -276,6 +297,13 @@ int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const st
     Picture picture;
     if (!run.testSignal && checkPicture(options, run, picture) != 0) return 1;
     if (checkTones(hardware, parameters, options.rate) != 0) return 1;
+    // The transmission would refuse the line rate too, but only once the
+    // audio output exists; here an existing WAV stays untouched.
+    if (!run.testSignal &&
+        !computeSampleClock(hardware.timerClock, parameters.linesPerMinute, picture.info.pixelsPerLine)) {
+        reportLineRateImpossible(hardware, parameters, picture.info.pixelsPerLine);
+        return 1;
+    }
     reportSettings(settingsFile, options, run, hardware, parameters);
 
     KeySource& keys = headlessKeySource();
@@ -324,7 +352,8 @@ namespace {
 int finishRun(TransmissionResult result, const TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     pc.stop();
     const int status = reportResult(result, session, audio);
-    const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey;
+    const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey ||
+                             result == TransmissionResult::finishedEarly;
     if (audio && (!transmitted || pc.audioFailed() || !audio->status().ok())) audio->abandon();
     return status;
 }
@@ -337,10 +366,13 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: sending %s: %u pixels, %u lines at %d lines per minute, about %ld s\n",
                  session.pictureFileName.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
                  linesPerMinute, nominalSeconds(info.lineCount, linesPerMinute));
+    if (const std::string warning = modulWarning(session.pictureFileName, info, session.transmitParameters);
+        !warning.empty())
+        std::fprintf(stderr, "torva: %s\n", warning.c_str());
     StderrMonitor monitor(info.lineCount);
     TransmissionResult result;
     {
-        CatchingInterrupt catching;
+        CatchingInterrupts catching(Interrupts::finishFirst);
         result = runPictureTransmission(session, &monitor);
     }
     const int status = finishRun(result, session, pc, audio);
@@ -354,7 +386,7 @@ int runTestSignalMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) 
     StderrMonitor monitor;
     TransmissionResult result;
     {
-        CatchingInterrupt catching;
+        CatchingInterrupts catching(Interrupts::stopAtOnce);
         result = runTestTransmission(session, &monitor);
     }
     const int status = finishRun(result, session, pc, audio);

@@ -213,6 +213,20 @@ TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
     EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmitter keyed"));
 }
 
+// A picture whose modul is not the IOC of the mode it is sent in is sent
+// all the same, with one line before the first stage that says so.
+TEST_F(HeadlessTest, a_modul_that_is_not_the_modes_ioc_is_named_before_sending) {
+    EXPECT_EQ(torva("--send chart.001 --mode wefax576 --audio out.wav"), 0) << log;  // chart.001: modul 288
+    EXPECT_EQ(count(log, "kavrel -m576"), 1u) << log;
+    EXPECT_NE(log.find("torva: chart.001 has modul 288, but the APT start tone of 300 Hz announces IOC 576: "
+                       "receivers will show it 2.00 times too short"),
+              std::string::npos)
+        << log;
+    EXPECT_LT(log.find("has modul 288"), log.find("torva: transmitter keyed"));
+    EXPECT_EQ(torva("--send chart.001 --mode wefax288 --audio out.wav"), 0) << log;
+    EXPECT_EQ(log.find("has modul"), std::string::npos) << log;
+}
+
 // SIGTERM is an interrupt the operator asked for: the WAV is finished under its name.
 TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
     ProgramStart start{TORVA_EXECUTABLE,
@@ -292,6 +306,65 @@ TEST_F(HeadlessTest, an_installed_torva_reads_its_settings_from_the_xdg_folder_o
               std::string::npos)
         << result.output;
     std::filesystem::permissions(bin, std::filesystem::perms::owner_all);
+}
+
+// On the air, a stop lets go of the transmitter at once: the first Ctrl-C
+// ends the picture with the APT stop tone after the lines in the ring,
+// and a second one, during the black that follows, releases the key within
+// moments instead of after the tail (or, before, after eight more lines).
+TEST_F(HeadlessTest, ctrl_c_ends_the_picture_and_a_second_one_releases_the_transmitter_at_once) {
+    writeText(directory / "TORVA.CFG", settingsWithPtt(0));
+    ProgramStart start{"/bin/sh",
+                       {"-c", "exec \"$0\" \"$@\" 2>&1", TORVA_EXECUTABLE, "--settings", path("TORVA.CFG"), "--send",
+                        path("chart.001"), "--lpm", "480", "--realtime", "--audio", path("out.wav")},
+                       directory.string()};
+    StartedProgram torva(start);
+    ASSERT_GE(torva.pid(), 0);
+    ASSERT_TRUE(torva.readUntil("torva: picture line")) << torva.output();
+    torva.signal(SIGINT);
+    ASSERT_TRUE(torva.readUntil("torva: black carrier\n")) << torva.output();
+    const auto stopped = std::chrono::steady_clock::now();
+    torva.signal(SIGINT);
+    ASSERT_TRUE(torva.readUntil("torva: transmitter released\n")) << torva.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    const int status = torva.wait();
+    const std::string& log = torva.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+    EXPECT_NE(log.find("torva: Ctrl-C: the picture ends at line "), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmission cut during the black carrier"), std::string::npos) << log;
+    EXPECT_LT(seconds, 0.3) << log;
+    EXPECT_TRUE(std::filesystem::exists(directory / "out.wav"));
+}
+
+// A line rate the picture cannot be sent at is refused before the audio
+// output exists, and SIGHUP (the terminal closed) cuts a render as SIGTERM
+// does, in the log and in the status; neither leaves an existing WAV changed
+// unless something was sent.
+TEST_F(HeadlessTest, a_refused_line_rate_leaves_an_existing_wav_byte_for_byte) {
+    ASSERT_TRUE(writeFaxPicture(path("narrow.001"), 16, 4, false));
+    const std::string earlier(5000, 'e');
+    writeText(directory / "out.wav", earlier);
+    EXPECT_EQ(torva("--send narrow.001 --lpm 30 --audio out.wav"), 1) << log;
+    EXPECT_NE(log.find("30 lines per minute cannot be sent with 16 pixels per line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("transmitter"), std::string::npos) << log;
+    EXPECT_EQ(readText(directory / "out.wav"), earlier);
+}
+
+TEST_F(HeadlessTest, sighup_during_a_render_is_logged_as_a_cut) {
+    ProgramStart start{"/bin/sh",
+                       {"-c", "exec \"$0\" \"$@\" 2>&1", TORVA_EXECUTABLE, "--settings", path("TORVA.CFG"),
+                        "--test-signal", "--realtime", "--audio", path("out.wav")},
+                       directory.string()};
+    writeText(directory / "TORVA.CFG", settingsWithPtt(0));
+    StartedProgram torva(start);
+    ASSERT_GE(torva.pid(), 0);
+    ASSERT_TRUE(torva.readUntil("torva: transmitter keyed\n")) << torva.output();
+    torva.signal(SIGHUP);
+    EXPECT_TRUE(torva.readUntil("transmission interrupted; transmitter released\n")) << torva.output();
+    const int status = torva.wait();
+    const std::string& log = torva.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+    EXPECT_NE(log.find("torva: transmission cut during"), std::string::npos) << log;
 }
 
 TEST(HelpTest, names_every_option_and_exits_0) {
