@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -59,6 +60,9 @@ std::atomic<int> activeFd{-1};
 std::atomic<uint64_t> activeBytes{0};
 std::atomic<int64_t> activeOffset{0};
 std::atomic<unsigned> activeRate{0};
+// Whether the active file holds anything but silence, that is whether
+// anything was sent: only then does the cleanup give it its name.
+std::atomic<bool> activeHeard{false};
 // The temporary and the final name of the active file (null for standard
 // output); the strings belong to the sink, which detaches before they go.
 std::atomic<const char*> activeTemporary{nullptr};
@@ -79,7 +83,11 @@ void completeActiveWav() {
     patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
     const char* temporary = activeTemporary.exchange(nullptr);
     const char* name = activeName.exchange(nullptr);
-    if (temporary && name) ::rename(temporary, name);
+    if (!temporary || !name) return;
+    if (activeHeard.load())
+        ::rename(temporary, name);
+    else
+        ::unlink(temporary);
 }
 
 }  // namespace
@@ -121,6 +129,7 @@ PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, s
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
+        activeHeard = false;
         activeTemporary = sink->staged_.staged() ? sink->staged_.writeName().c_str() : nullptr;
         activeName = sink->staged_.staged() ? sink->staged_.finalName().c_str() : nullptr;
         activeFd = fd;
@@ -159,6 +168,10 @@ PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
         reportPlatformFailure(status_);
         return status_;
     }
+    if (!heard_) {
+        heard_ = std::any_of(samples.begin(), samples.end(), [](int16_t sample) { return sample != 0; });
+        if (heard_ && activeFd.load() == fd_) activeHeard = true;
+    }
     if (activeFd.load() == fd_) activeBytes.fetch_add(bytes.size());
     written_ += bytes.size();
     return {};
@@ -179,8 +192,9 @@ void WavFileSink::finish() {
     if (!ownsFd_) return;  // standard output stays open
     if (::close(fd_) != 0) fail("cannot complete the audio file");
     if (!staged_.staged()) return;  // a stream has no name to give
-    // A file that could not be written in full is no transmission: it goes.
-    if (!status_.ok()) staged_.discard();
+    // A file that could not be written in full is no transmission, and one
+    // of silence holds none: it goes.
+    if (!status_.ok() || !heard_) staged_.discard();
     else if (!staged_.commit()) fail("cannot name the audio file");
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "file_bytes.h"
 #include "operator_fixture.h"
 #include "run_program.h"
 #include "settings_file.h"
@@ -136,6 +137,8 @@ protected:
 
 TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(writeBytes((directory / "out.wav").string(), earlier));
     startTorva(audioOption());
     waitFor("O L M A R  -  T r a n s m i t t e r");
     waitFor("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
@@ -172,7 +175,7 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     EXPECT_NE(after.find("terminal-restored"), std::string::npos) << after;
     EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
     EXPECT_EQ(after.find("O L M A R"), std::string::npos) << "the program's screen is gone";
-    EXPECT_TRUE(std::filesystem::exists(directory / "out.wav"));
+    EXPECT_EQ(readBytes((directory / "out.wav").string()), earlier) << "nothing was sent: the WAV stays";
 }
 
 // The first stage of a picture transmission is five seconds of white
