@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,16 @@ std::string output(const std::string& command) { return runShellCommand(command)
 
 bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
+// The screen's words in one line, without frames: a box's text as it reads,
+// however it is wrapped.
+std::string words(const std::string& screen) {
+    std::string text;
+    std::istringstream in(screen);
+    for (std::string word; in >> word;)
+        if (word != "│") text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,9 +60,10 @@ protected:
     // Starts torva with `options` in the test's directory, in a terminal
     // of width x height. The shell around it notes the terminal modes before
     // and after, survives a Ctrl-C that ends torva, and stays for the capture.
-    void startTorva(const std::string& options, int width = 80, int height = 25) {
+    // head runs in that shell just before torva (a ulimit, say).
+    void startTorva(const std::string& options, int width = 80, int height = 25, const std::string& head = "") {
         const std::string script = "trap true INT; cd " + directory.string() + " && before=$(stty -g) && " +
-                                   TORVA_EXECUTABLE + std::string(" ") + options +
+                                   head + TORVA_EXECUTABLE + std::string(" ") + options +
                                    "; rc=$?; [ \"$(stty -g)\" = \"$before\" ] && echo terminal-restored; "
                                    "echo rc=$rc; sleep 60";
         tmux("new-session -d -s torva -x " + std::to_string(width) + " -y " + std::to_string(height) + " '" +
@@ -274,6 +286,48 @@ TEST_F(TerminalTest, long_directory_names_sharing_a_prefix_are_told_apart) {
     // letter is how a terminal sends Alt with that letter.
     EXPECT_TRUE(waitUntilGone(".\\picture_~1", 30s)) << screen();
     leave();
+}
+
+// A transmission whose key line cannot be opened is not started, and the
+// operator is told so at every S and T: on the air the transmitter must be
+// keyed. Port 0x300 has no serial device.
+TEST_F(TerminalTest, a_send_whose_key_line_cannot_be_opened_is_not_started) {
+    HardwareSettings hardware;
+    hardware.pttPort = 0x300;
+    ASSERT_TRUE(saveSettings((directory / "TORVA.CFG").string(), hardware, TransmitParameters{}));
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--settings TORVA.CFG --realtime " + audioOption()));
+    for (const char* key : {"s", "s", "t"}) {
+        const std::string box = command(key, "no serial device stands for port 0x300");
+        EXPECT_TRUE(shows(box, "nothing was sent")) << box;
+        EXPECT_FALSE(shows(box, "Bild senden") || shows(box, "Testsendung")) << box;
+        keys("Space");
+        EXPECT_TRUE(waitUntilGone("no serial device", 30s)) << screen();
+    }
+    const std::string screenAfter = screen();
+    EXPECT_FALSE(shows(screenAfter, "Bild senden") || shows(screenAfter, "Testsendung")) << screenAfter;
+    leave();
+    EXPECT_FALSE(std::filesystem::exists(directory / "out.wav")) << "nothing was sent";
+}
+
+// Once the audio output has failed (here the file size limit stands for a
+// full disk), S and T say why at every try instead of doing nothing.
+TEST_F(TerminalTest, after_the_audio_output_failed_every_send_says_why) {
+    ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+    startTorva(audioOption(), 80, 25, "ulimit -f 500 && ");
+    waitFor("(D)atei, (K)onfig");
+    // The test signal fails on its way: the failure is told as it happens.
+    command("t", "cannot write the audio to");
+    keys("Space");
+    EXPECT_TRUE(waitUntilGone("cannot write the audio", 30s)) << screen();
+    choosePicture();
+    for (const char* key : {"t", "s"}) {
+        const std::string box = words(command(key, "cannot write the audio to"));
+        EXPECT_TRUE(shows(box, "File too large; nothing more can be sent in this run")) << box;
+        keys("Space");
+        EXPECT_TRUE(waitUntilGone("cannot write the audio", 30s)) << screen();
+    }
+    const std::string after = command("x", "rc=");
+    EXPECT_TRUE(shows(after, "rc=1")) << after;
 }
 
 // While the terminal is too small for the screen it asks to be enlarged,
