@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "cp437.h"
+#include "held_standard_error.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ void restoreTerminalNow() {
         done += static_cast<size_t>(n);
     }
     if (savedTerminal.haveModes) tcsetattr(savedTerminal.inputFd, TCSANOW, &savedTerminal.modes);
+    // The log comes after the screen, on the terminal as the shell has it.
+    releaseStandardError();
 }
 
 void appendCapability(const char* name) {
@@ -232,6 +235,7 @@ PlatformStatus TerminalBackend::start() {
     set_escdelay(kEscapeDelayMs);
     disableSuspendKey();
     setUpColours();
+    holdStandardError();
     active_ = true;
     drawnOnce_ = false;
     pending_.clear();
@@ -248,6 +252,7 @@ void TerminalBackend::stop() {
     delscreen(cursesScreen);
     cursesScreen = nullptr;
     closeTerminal();
+    releaseStandardError();
 }
 
 void TerminalBackend::setUpColours() {

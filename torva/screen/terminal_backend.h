@@ -27,7 +27,9 @@
 // way out through the program's cleanup path (signals, an escaping
 // exception): the backend is handed the function that registers an action
 // with that path, and start() registers one that is safe in a signal
-// handler. One backend at a time: ncurses has one screen per process.
+// handler. While the screen is up, standard error is held as its log
+// (held_standard_error.h) and written out when the terminal is given back,
+// on every way out. One backend at a time: ncurses has one screen per process.
 // Install the cleanup path's signal handlers before start(), so that it,
 // not ncurses, answers SIGINT and SIGTERM. In the program:
 //

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -328,6 +329,40 @@ TEST_F(TerminalTest, after_the_audio_output_failed_every_send_says_why) {
     }
     const std::string after = command("x", "rc=");
     EXPECT_TRUE(shows(after, "rc=1")) << after;
+}
+
+// The sound device fails while the screen is up: an ALSA configuration whose
+// default device writes to /dev/full. What ALSA and PortAudio write to
+// standard error goes to the log, which is held while the screen is up and
+// comes out after it; the box says what failed and what to do.
+TEST_F(TerminalTest, a_failing_sound_device_leaves_no_library_text_on_the_screen) {
+    const std::filesystem::path configuration = directory / "full.conf";
+    std::ofstream(configuration) << "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"/dev/full\"\n"
+                                    " format \"raw\"\n}\npcm.null {\n type null\n}\n";
+    startTorva("--audio default", 80, 25, "ALSA_CONFIG_PATH=" + configuration.string() + " ");
+    std::string started;
+    for (const auto end = Clock::now() + 60s; Clock::now() < end; std::this_thread::sleep_for(20ms))
+        if (shows(started = screen(), "(D)atei, (K)onfig") || shows(started, "rc=")) break;
+    if (shows(started, "rc=")) GTEST_SKIP() << "no sound device to be had here:\n" << started;
+
+    const std::string box = words(command("t", "failed while playing"));
+    EXPECT_TRUE(shows(box, "No space left on device")) << box;
+    EXPECT_TRUE(shows(box, "--audio FILE.wav")) << box;
+    const auto expectNoLibraryText = [](const std::string& seen) {
+        for (const char* text : {"ALSA", "Expression", "pa_linux_alsa", "Unanticipated"})
+            EXPECT_FALSE(shows(seen, text)) << text << " on the screen:\n" << seen;
+    };
+    expectNoLibraryText(box);
+    keys("Space");
+    EXPECT_TRUE(waitUntilGone("failed while playing", 30s)) << screen();
+    waitFor("(D)atei, (K)onfig");
+    expectNoLibraryText(screen());
+
+    // After the screen the log is on the terminal.
+    const std::string after = command("x", "rc=");
+    EXPECT_TRUE(shows(after, "rc=1")) << after;
+    EXPECT_TRUE(shows(after, "torva: ALSA (pcm_file.c")) << after;
+    EXPECT_TRUE(shows(after, "terminal-restored")) << after;
 }
 
 // While the terminal is too small for the screen it asks to be enlarged,

@@ -131,6 +131,7 @@ TEST(TerminalBackend, draws_the_cells_with_their_glyphs) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TmuxProbe probe(80, 25);
     ASSERT_TRUE(eventually([&] { return probe.screenShows("Dateiparameter"); }));
+    EXPECT_FALSE(probe.screenShows("a line for the log")) << "the log is held while the screen is up";
     const auto lines = probe.screen();
     ASSERT_GE(lines.size(), 14u);
     EXPECT_EQ(lines[1], std::string(21, ' ') + "O L M A R  -  T r a n s m i t t e r");
@@ -241,6 +242,8 @@ TEST(TerminalBackend, restores_the_terminal_when_torva_is_terminated) {
     ASSERT_EQ(kill(probe.pid(), SIGTERM), 0);
     expectCookedModes(modesAfter(probe));
     EXPECT_FALSE(probe.screenShows("Dateiparameter")) << "still on the full-screen page";
+    EXPECT_TRUE(eventually([&] { return probe.screenShows("torva_terminal_probe: a line for the log"); }))
+        << "the log is written out on the way out of a signal too";
 }
 
 }  // namespace
