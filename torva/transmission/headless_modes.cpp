@@ -66,16 +66,21 @@ const char* messageText(int code) {
 // in place on a terminal and in steps of a tenth elsewhere.
 class StderrMonitor final : public TransmissionMonitor {
 public:
-    explicit StderrMonitor(int lineCount) : terminal_(isatty(STDERR_FILENO) == 1), lineCount_(lineCount) {}
+    StderrMonitor(bool onTheAir, int lineCount)
+        : terminal_(isatty(STDERR_FILENO) == 1), onTheAir_(onTheAir), lineCount_(lineCount) {}
     // The test signal's monitor: it has no stages between keying and release.
-    StderrMonitor() : StderrMonitor(0) { testSignal_ = true; }
+    explicit StderrMonitor(bool onTheAir) : StderrMonitor(onTheAir, 0) { testSignal_ = true; }
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
         if (stage == TransmissionStage::aptStop) aptStopBegun_ = true;
         if (stage == lastStage_) return;
         lastStage_ = stage;
-        std::fprintf(stderr, "torva: %s\n", stageText(stage));
+        // A render never touches the key line: its log does not say it was keyed.
+        if (stage == TransmissionStage::keyed && !onTheAir_)
+            std::fprintf(stderr, "torva: transmission starts\n");
+        else
+            std::fprintf(stderr, "torva: %s\n", stageText(stage));
     }
     void cut(TransmissionStage stage) override {
         endProgressLine();
@@ -137,6 +142,7 @@ private:
     }
 
     bool terminal_;
+    bool onTheAir_;
     bool progressShown_ = false;
     bool fileStartMissing_ = false;
     bool pictureEndedEarly_ = false;
@@ -326,6 +332,7 @@ int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const st
     TorvaSession session(*platform.pc, console, windows);
     session.settingsFile = settingsFile;
     session.sampleRate = options.rate;
+    session.onTheAir = keysTransmitter(options);
     session.hardwareSettings = hardware;
     session.transmitParameters = parameters;
     session.pictureFile = std::move(picture.file);
@@ -369,7 +376,7 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     if (const std::string warning = modulWarning(session.pictureFileName, info, session.transmitParameters);
         !warning.empty())
         std::fprintf(stderr, "torva: %s\n", warning.c_str());
-    StderrMonitor monitor(info.lineCount);
+    StderrMonitor monitor(session.onTheAir, info.lineCount);
     TransmissionResult result;
     {
         CatchingInterrupts catching(Interrupts::finishFirst);
@@ -383,7 +390,7 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
 
 int runTestSignalMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: test signal: black and white alternately at 24 Hz for 60 s\n");
-    StderrMonitor monitor;
+    StderrMonitor monitor(session.onTheAir);
     TransmissionResult result;
     {
         CatchingInterrupts catching(Interrupts::stopAtOnce);

@@ -93,6 +93,8 @@ protected:
 TEST_F(HeadlessTest, rendering_to_a_file_or_a_stream_never_keys_the_transmitter) {
     EXPECT_EQ(torva("--test-signal --audio out.wav"), 0) << log;
     EXPECT_EQ(count(log, "torva: rendering to a file: the transmitter is not keyed\n"), 1u) << log;
+    EXPECT_EQ(log.find("torva: transmitter keyed"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmission starts\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("/dev/ttyS0"), std::string::npos) << log;
     EXPECT_EQ(log.find("transmitter key:"), std::string::npos) << log;
     EXPECT_EQ(torva("--send chart.001 --audio -", " >/dev/null"), 0) << log;
@@ -210,7 +212,7 @@ TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
         << log;
     EXPECT_EQ(readText(directory / "TORVA.CFG"), settings) << "never saved";
     // The settings in effect come first, before the first stage.
-    EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmitter keyed"));
+    EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmission starts"));
 }
 
 // A picture whose modul is not the IOC of the mode it is sent in is sent
@@ -222,7 +224,7 @@ TEST_F(HeadlessTest, a_modul_that_is_not_the_modes_ioc_is_named_before_sending) 
                        "receivers will show it 2.00 times too short"),
               std::string::npos)
         << log;
-    EXPECT_LT(log.find("has modul 288"), log.find("torva: transmitter keyed"));
+    EXPECT_LT(log.find("has modul 288"), log.find("torva: transmission starts"));
     EXPECT_EQ(torva("--send chart.001 --mode wefax288 --audio out.wav"), 0) << log;
     EXPECT_EQ(log.find("has modul"), std::string::npos) << log;
 }
@@ -375,6 +377,9 @@ TEST(HelpTest, names_every_option_and_exits_0) {
                                "--send", "--test-signal", "--mode", "--lpm", "--white", "--black", "--swing",
                                "--apt-start", "--apt-stop", "--help", "--version", "Exit status"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    const RunResult shortHelp = runShellCommand(shellQuoted(TORVA_EXECUTABLE) + " -h");
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.output, text) << "-h is --help";
 }
 
 }  // namespace
