@@ -220,4 +220,31 @@ TEST_F(PictureFiles, every_refusal_names_its_reason) {
     for (const std::string& name : folderContents()) EXPECT_EQ(name.find(".0"), std::string::npos) << name;
 }
 
+TEST_F(PictureFiles, the_name_given_wins_over_a_gif_beside_it) {
+    fixture("grey.png");
+    std::filesystem::copy_file("grey.png", "chart.png");
+    TestPicture unrelated;
+    unrelated.width = unrelated.height = 16;
+    unrelated.palette = greyPalette16();
+    unrelated.pixels = patternPixels(16, 16, 16, 1);
+    for (const char* gif : {"chart.gif", "trans.gif", "plain.gif"}) ASSERT_TRUE(writeGifWithGiflib(gif, unrelated));
+    ASSERT_TRUE(writeBytes("trans.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
+    std::filesystem::copy_file("grey.png", "plain");
+    struct Case {
+        std::string name, opened, said;
+    };
+    // A name without an extension keeps the order NAME.gif, NAME.GIF, NAME.
+    const Case cases[] = {
+        {"chart.png", "chart.png", "pixels, PNG\r\n"},
+        {"trans.wav", "trans.wav", "not a picture: trans.wav\r\n"},
+        {"plain", "plain.gif", "16 * 16 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = runInProcess({c.name, "out"});
+        EXPECT_NE(run.output.find("opening " + c.opened + " for input\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace
