@@ -164,6 +164,9 @@ TEST_F(NothingLost, help_and_version_say_what_kavrel_is) {
     RunResult badWidth = runInProcess({"-w", "2000", "pic"});
     EXPECT_EQ(badWidth.status, 1);
     EXPECT_NE(badWidth.output.find("option -w takes a width of 16 to 1600 pixels"), std::string::npos);
+    RunResult badMode = runInProcess({"--mode", "wefax120", "pic"});
+    EXPECT_EQ(badMode.status, 1);
+    EXPECT_NE(badMode.output.find("option --mode takes wefax576 or wefax288"), std::string::npos);
 }
 
 }  // namespace
