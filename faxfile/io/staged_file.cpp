@@ -1,17 +1,21 @@
 // Staged outputs and the signal handler that removes them.
 #include "staged_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "ending_signals.h"
@@ -68,6 +72,52 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process number of a temporary name of ours for fileName,
+// "." + fileName + "." + PID + "-" + N, or 0 for any other name.
+pid_t temporaryOwner(std::string_view entry, std::string_view fileName) {
+    if (entry.size() < fileName.size() + 5 || entry[0] != '.' || entry.substr(1, fileName.size()) != fileName ||
+        entry[fileName.size() + 1] != '.')
+        return 0;
+    const std::string_view suffix = entry.substr(fileName.size() + 2);
+    const size_t dash = suffix.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const auto allDigits = [](std::string_view digits) {
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view pidDigits = suffix.substr(0, dash);
+    if (!allDigits(pidDigits) || !allDigits(suffix.substr(dash + 1))) return 0;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pidDigits.data(), pidDigits.data() + pidDigits.size(), pid);
+    return error == std::errc() && pid > 0 ? pid : 0;
+}
+
+// Removes the temporaries of fileName in folder that a run killed before it
+// could remove them has left (a whole WAV's size, maybe): only regular
+// files of this user, never through a symbolic link, and only those whose
+// process is gone. A process of another user or still running keeps its
+// file; so does every name that is not exactly of our pattern.
+void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
+    const int folderDescriptor =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0) return;
+    DIR* listing = ::fdopendir(folderDescriptor);
+    if (!listing) {
+        ::close(folderDescriptor);
+        return;
+    }
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const pid_t owner = temporaryOwner(entry->d_name, fileName);
+        if (owner == 0 || owner == ::getpid()) continue;
+        struct stat found {};
+        if (::fstatat(folderDescriptor, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(found.st_mode) || found.st_uid != ::geteuid())
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(folderDescriptor, entry->d_name, 0);
+    }
+    ::closedir(listing);  // closes folderDescriptor too
+}
+
 }  // namespace
 
 StagedFile::~StagedFile() { discard(); }
@@ -92,6 +142,7 @@ bool StagedFile::begin(const std::string& finalName, OnSignal onSignal) {
         if (S_ISDIR(existing.st_mode)) return false;
         if (!S_ISREG(existing.st_mode)) return true;
     }
+    removeStaleTemporaries(folderOf(finalName), fileNameOf(finalName));
     const std::string stem = folderOf(finalName) + "." + fileNameOf(finalName) + ".";
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
