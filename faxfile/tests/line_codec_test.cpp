@@ -145,6 +145,21 @@ TEST(ReadLineRecord, tells_a_record_cut_short_by_the_file_end) {
     EXPECT_EQ(got.status, RecordStatus::record);
     EXPECT_EQ(got.size, 2u);
     EXPECT_EQ(got.stated, 10u);
+    // The file ends there, without the end marker.
+    EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::fileEnd);
+}
+
+TEST(ReadLineRecord, tells_the_end_marker_from_the_end_of_the_file) {
+    std::vector<uint8_t> bytes = faxHeaderBytes(8, 0x05);
+    appendRecord(bytes, {0x86});
+    appendEndMarker(bytes);
+    std::string path = temporaryPath("ended.fax");
+    writeBytes(path, bytes);
+    FaxFileInfo info;
+    FaxFile file;
+    ASSERT_EQ(openFaxFile(path, info, file), 0);
+    std::vector<uint8_t> buffer(kMaxRecordLength);
+    EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::record);
     EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::end);
 }
 
