@@ -3,10 +3,12 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "area_scaler.h"
 #include "file_names.h"
+#include "weather_fax_modes.h"
 
 namespace {
 constexpr int kLowestModul = 40;
@@ -24,12 +26,13 @@ bool isModeWithValue(const std::string& option) {
     return option.size() > kModeOption.size() && option.starts_with(kModeOption) && option[kModeOption.size()] == '=';
 }
 
-// The IOC of a standard weather-fax mode, or 0 for a name that is none.
-// A modul is the IOC its picture is sent at, so the mode's modul is its IOC.
+// The IOC of a standard weather-fax mode, or 0 for a name that is none
+// (olmar-rx's auto and torva are no modes to make a chart for). A modul is
+// the IOC its picture is sent at, so the mode's modul is its IOC.
 int standardModeIoc(std::string_view name) {
-    if (name == "wefax576") return 576;
-    if (name == "wefax288") return 288;
-    return 0;
+    const std::optional<ModeName> mode = parseModeName(name);
+    const WeatherFaxMode* standard = mode ? standardMode(*mode) : nullptr;
+    return standard ? standard->ioc : 0;
 }
 
 // The number written at the start, if it lies in [lowest, highest]; whatever

@@ -76,7 +76,7 @@ TEST(ReadArguments, takes_names_of_any_length) {
 
 TEST(ReadArguments, refuses_a_mode_that_is_not_a_standard_one) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--mode", "wefax120", "PIC"}, {"--mode=", "PIC"}, {"--mode"}}) {
+         {std::vector<std::string>{"--mode", "wefax120", "PIC"}, {"--mode=", "PIC"}, {"--mode"}, {"--mode=auto", "PIC"}}) {
         ConversionState state;
         EXPECT_EQ(readArguments(arguments, state), Request::badMode) << arguments[0];
     }
