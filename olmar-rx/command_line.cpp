@@ -55,6 +55,10 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
     ArgumentReader reader(argc, argv, kOptions);
     ReadArgument argument;
     while (reader.next(argument)) {
+        if (argument.text == "-h") {  // as in kavrel and dunmik
+            line.help = true;
+            continue;
+        }
         if (argument.text == "-" || !argument.text.starts_with("--")) {
             positional.emplace_back(argument.text);
             continue;
