@@ -47,7 +47,7 @@ const char* usageText() {
            "  --channel N          the channel of the input to decode (default 1)\n"
            "  --force              write over existing output files\n"
            "  --view               show the picture in the terminal as it arrives (live)\n"
-           "  --help, --version\n";
+           "  -h, --help, --version\n";
 }
 
 int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
