@@ -21,7 +21,7 @@ constexpr const char* kHelp =
     "             is added; an existing file of that name is replaced. Without it the\n"
     "             GIF goes beside fax_file, named after it in the same way, and an\n"
     "             existing file of that name is never replaced (the run is refused)\n"
-    "  -h, --help show this text\n"
+    "  -h, --help  show this text\n"
     "  --version  show the version\n"
     "The GIF is written under a temporary name and takes its name when complete.\n"
     "The description of the picture and the progress go to standard output; a key\n"
