@@ -15,8 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ending_signals.h"
 
@@ -72,50 +75,94 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The process number of a temporary name of ours for fileName,
-// "." + fileName + "." + PID + "-" + N, or 0 for any other name.
-pid_t temporaryOwner(std::string_view entry, std::string_view fileName) {
-    if (entry.size() < fileName.size() + 5 || entry[0] != '.' || entry.substr(1, fileName.size()) != fileName ||
-        entry[fileName.size() + 1] != '.')
-        return 0;
-    const std::string_view suffix = entry.substr(fileName.size() + 2);
-    const size_t dash = suffix.find('-');
-    if (dash == std::string_view::npos) return 0;
-    const auto allDigits = [](std::string_view digits) {
-        return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const std::string_view pidDigits = suffix.substr(0, dash);
-    if (!allDigits(pidDigits) || !allDigits(suffix.substr(dash + 1))) return 0;
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(pidDigits.data(), pidDigits.data() + pidDigits.size(), pid);
-    return error == std::errc() && pid > 0 ? pid : 0;
+// A temporary name of ours: "." + the final file name + "." + PID + "-" + N.
+struct TemporaryName {
+    std::string entry;     // its name in the folder
+    std::string fileName;  // the name of the output it stands for
+    pid_t owner = 0;
+};
+
+bool allDigits(std::string_view digits) {
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// entry as a temporary name of ours, or nothing for any other name.
+std::optional<TemporaryName> parseTemporaryName(std::string_view entry) {
+    const size_t dash = entry.rfind('-');
+    if (entry.empty() || entry[0] != '.' || dash == std::string_view::npos || !allDigits(entry.substr(dash + 1)))
+        return std::nullopt;
+    const size_t dot = entry.rfind('.', dash);
+    if (dot == std::string_view::npos || dot < 2) return std::nullopt;
+    const std::string_view pidDigits = entry.substr(dot + 1, dash - dot - 1);
+    pid_t owner = 0;
+    if (!allDigits(pidDigits) ||
+        std::from_chars(pidDigits.data(), pidDigits.data() + pidDigits.size(), owner).ec != std::errc() || owner <= 0)
+        return std::nullopt;
+    return TemporaryName{std::string(entry), std::string(entry.substr(1, dot - 1)), owner};
+}
+
+// The temporaries that ended runs have left in one folder: regular files of
+// this user, whose process is gone. Each folder is listed once in a run, so
+// that writing several outputs into a folder of many files costs one listing.
+struct FolderTemporaries {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<TemporaryName> stale;
+};
+std::mutex gFoldersLock;
+std::vector<FolderTemporaries> gFolders;  // the folders listed so far
+
+FolderTemporaries listStaleTemporaries(int folderDescriptor, const struct stat& folder) {
+    FolderTemporaries found{folder.st_dev, folder.st_ino, {}};
+    const int listed = ::dup(folderDescriptor);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0) ::close(listed);
+        return found;
+    }
+    while (const struct dirent* entry = ::readdir(listing)) {
+        std::optional<TemporaryName> name = parseTemporaryName(entry->d_name);
+        if (!name || name->owner == ::getpid()) continue;
+        struct stat file {};
+        if (::fstatat(folderDescriptor, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode) ||
+            file.st_uid != ::geteuid())
+            continue;
+        if (::kill(name->owner, 0) == 0 || errno != ESRCH) continue;
+        found.stale.push_back(std::move(*name));
+    }
+    ::closedir(listing);
+    return found;
 }
 
 // Removes the temporaries of fileName in folder that a run killed before it
 // could remove them has left (a whole WAV's size, maybe): only regular
 // files of this user, never through a symbolic link, and only those whose
 // process is gone. A process of another user or still running keeps its
-// file; so does every name that is not exactly of our pattern.
+// file; so do the temporaries of other outputs, and every name that is not
+// exactly of our pattern.
 void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
-    const int folderDescriptor =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0) return;
-    DIR* listing = ::fdopendir(folderDescriptor);
-    if (!listing) {
-        ::close(folderDescriptor);
-        return;
+    struct stat identity {};
+    if (::fstat(folderDescriptor, &identity) == 0) {
+        const std::lock_guard<std::mutex> lock(gFoldersLock);
+        auto listed = std::find_if(gFolders.begin(), gFolders.end(), [&](const FolderTemporaries& f) {
+            return f.device == identity.st_dev && f.inode == identity.st_ino;
+        });
+        if (listed == gFolders.end()) {
+            gFolders.push_back(listStaleTemporaries(folderDescriptor, identity));
+            listed = gFolders.end() - 1;
+        }
+        std::erase_if(listed->stale, [&](const TemporaryName& name) {
+            if (name.fileName != fileName) return false;
+            struct stat file {};
+            if (::fstatat(folderDescriptor, name.entry.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(file.st_mode) && file.st_uid == ::geteuid())
+                ::unlinkat(folderDescriptor, name.entry.c_str(), 0);
+            return true;
+        });
     }
-    while (const struct dirent* entry = ::readdir(listing)) {
-        const pid_t owner = temporaryOwner(entry->d_name, fileName);
-        if (owner == 0 || owner == ::getpid()) continue;
-        struct stat found {};
-        if (::fstatat(folderDescriptor, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(found.st_mode) || found.st_uid != ::geteuid())
-            continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(folderDescriptor, entry->d_name, 0);
-    }
-    ::closedir(listing);  // closes folderDescriptor too
+    ::close(folderDescriptor);
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ TEST_F(StagedFiles, a_new_output_removes_the_temporaries_of_ended_runs_of_its_na
     EXPECT_TRUE(std::filesystem::is_symlink(".chart.001." + dead + "-9"));
     EXPECT_TRUE(std::filesystem::exists("kept"));
     EXPECT_TRUE(std::filesystem::exists(staged.writeName()));
+
+    // The next output into the folder clears its own, from the same listing.
+    StagedFile other;
+    ASSERT_TRUE(other.begin("chart.002"));
+    EXPECT_FALSE(std::filesystem::exists(".chart.002." + dead + "-0"));
 }
 
 TEST_F(StagedFiles, temporaries_in_the_output_folder_are_the_ones_cleared) {
