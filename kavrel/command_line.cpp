@@ -85,6 +85,7 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
     state.splitColours = false;
     state.listColourMap = false;
     state.requestedModul = 0;
+    state.modeModul = 0;
     state.requestedWidth = 0;
     Request request = Request::convert;
     size_t next = 0;
@@ -98,7 +99,7 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
                                                                : std::string();
             const int ioc = standardModeIoc(name);
             if (ioc == 0 && request == Request::convert) request = Request::badMode;
-            state.requestedModul = ioc;
+            state.requestedModul = state.modeModul = ioc;
             state.sixtyFourGreys = state.sixtyFourGreys || ioc != 0;
             continue;
         }
@@ -114,6 +115,7 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
                 break;
             case 'm':
             case 'M':
+                state.modeModul = 0;
                 if (option.size() > 2) state.requestedModul = modulValue(option.substr(2));
                 else if (next < arguments.size()) state.requestedModul = modulValue(arguments[next++]);
                 else state.requestedModul = 0;

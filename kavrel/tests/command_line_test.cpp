@@ -82,6 +82,14 @@ TEST(ReadArguments, refuses_a_mode_that_is_not_a_standard_one) {
     }
 }
 
+TEST(ReadArguments, a_mode_states_its_ioc_until_an_m_changes_the_modul) {
+    ConversionState state;
+    readArguments(std::vector<std::string>{"--mode", "wefax576", "PIC"}, state);
+    EXPECT_EQ(state.modeModul, 576);
+    readArguments(std::vector<std::string>{"--mode", "wefax576", "-m576", "PIC"}, state);
+    EXPECT_EQ(state.modeModul, 0);
+}
+
 TEST(ReadArguments, counts_mode_and_width_beside_the_five_arguments) {
     EXPECT_EQ(extraArguments(std::vector<std::string>{"--mode", "wefax576", "-w", "800", "-6", "PIC"}), 4u);
     EXPECT_EQ(extraArguments(std::vector<std::string>{"--mode=wefax288", "-w800", "PIC", "--mode"}), 2u);

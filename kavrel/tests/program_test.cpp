@@ -65,8 +65,9 @@ TEST_F(Program, converts_with_the_names_and_options_given) {
         {{"-s", "PIC"}, {"PIC.b01", "PIC.g01", "PIC.r01"}, 10, 3},
         {{"-s", "-6", "PIC", "OUT"}, {"OUT.b01", "OUT.g01", "OUT.r01"}, 10, 5},
         {{"--mode", "wefax576", "PIC"}, {"PIC.001"}, 576, 5},
-        // The header states the modul its whole lines give, as for -m288.
-        {{"--mode", "wefax288", "-s", "-w", "40", "PIC", "OUT"}, {"OUT.b01", "OUT.g01", "OUT.r01"}, 287, 5},
+        // The header states the mode's IOC; -m288 the modul the whole lines give.
+        {{"--mode", "wefax288", "-s", "-w", "40", "PIC", "OUT"}, {"OUT.b01", "OUT.g01", "OUT.r01"}, 288, 5},
+        {{"--mode", "wefax288", "-m288", "-w", "40", "PIC"}, {"PIC.001"}, 287, 5},
     };
     writePicture("PIC.gif");
     for (const Case& c : cases) {
