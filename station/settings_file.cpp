@@ -139,6 +139,10 @@ void loadSettings(const std::string& path, HardwareSettings& hardware,
     checkPort(hardware.pttPort);
     checkSigned(transmit.aptStart, 20, 700, 200);
     checkSigned(transmit.aptStop, 20, 700, 300);
+    // Loading keeps its own limit of 240 lines per minute, below the P
+    // dialog's 480: TORVA.CFG has always been read so. A faster rate lasts
+    // for the session it is set in; saved, it comes back as 120 at the next
+    // start, and every file read before reads the same now.
     checkSigned(transmit.linesPerMinute, 30, 240, 120);
     checkSigned(transmit.whiteFrequency, 1000, 5000, 2300);
     checkSigned(transmit.frequencySwing, 100, 900, 600);

@@ -22,18 +22,13 @@ struct Settings {
     TransmitParameters transmit;
 };
 
+// The file's bytes for these values, written by the codec (whose layout
+// the_bytes_lie_in_file_order_little_endian checks byte by byte).
 std::vector<uint8_t> settingsBytes(int32_t timerClock, uint16_t modemPort, uint16_t pttPort,
                                    std::array<uint16_t, 5> transmit) {
-    std::vector<uint8_t> bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(timerClock) >> shift));
-    const auto word = [&](uint16_t value) {
-        bytes.push_back(static_cast<uint8_t>(value));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    };
-    word(modemPort);
-    word(pttPort);
-    for (uint16_t value : transmit) word(value);
-    return bytes;
+    const SettingsBytes bytes = encodeSettings({timerClock, modemPort, pttPort},
+                                               {transmit[0], transmit[1], transmit[2], transmit[3], transmit[4]});
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string settingsFile(const std::filesystem::path& directory) { return (directory / "TORVA.CFG").string(); }
@@ -56,6 +51,23 @@ void expectDefaults(const Settings& s) {
 }
 
 TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory)); }
+
+TEST(SettingsBytesTest, the_bytes_lie_in_file_order_little_endian) {
+    const SettingsBytes expected = {
+        0x40, 0x42, 0x0F, 0x00,  // timer clock 1000000
+        0x78, 0x03,              // modem port 0x378
+        0xE8, 0x02,              // PTT port 0x2E8
+        0x14, 0x00,              // APT start 20
+        0xBC, 0x02,              // APT stop 700
+        0xF0, 0x00,              // 240 lines per minute
+        0x88, 0x13,              // white frequency 5000
+        0x84, 0x03,              // swing 900
+    };
+    EXPECT_EQ(encodeSettings({1000000, 0x378, 0x2E8}, {20, 700, 240, 5000, 900}), expected);
+    // Written as they are, also out of range: a negative clock in two's complement.
+    EXPECT_EQ(encodeSettings({-2, 0, 0}, {}).front(), 0xFE);
+    EXPECT_EQ(encodeSettings({-2, 0, 0}, {})[3], 0xFF);
+}
 
 TEST_F(SettingsTest, a_good_file_is_taken_whole) {
     writeBytes(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));

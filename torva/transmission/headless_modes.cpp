@@ -16,8 +16,8 @@
 #include "text_windows.h"
 #include "fax_header.h"
 #include "shutdown.h"
-#include "tone_table.h"
-#include "transmission_run.h"
+#include "tone_clock.h"
+#include "transmission.h"
 namespace {
 
 class InterruptKeys final : public KeySource {

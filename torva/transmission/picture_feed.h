@@ -7,7 +7,7 @@
 #include "fax_header.h"
 #include "line_ring.h"
 #include "progress_bar.h"
-#include "sample_clock.h"
+#include "tone_clock.h"
 #include "transmitter.h"
 
 // A black line with a white margin of one twenty-fifth of the line at

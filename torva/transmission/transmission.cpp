@@ -13,9 +13,8 @@
 #include "line_ring.h"
 #include "picture_feed.h"
 #include "progress_bar.h"
-#include "sample_clock.h"
+#include "tone_clock.h"
 #include "text_windows.h"
-#include "transmission_run.h"
 #include "transmitter.h"
 #include "transmitter_key.h"
 

@@ -9,7 +9,7 @@
 #include "settings_file.h"
 #include "pc_hardware.h"
 #include "signal_clock.h"
-#include "tone_table.h"
+#include "tone_clock.h"
 
 class Transmitter {
 public:
