@@ -187,6 +187,15 @@ void WavFileSink::detachFromCleanup() {
 void WavFileSink::finish() {
     if (finished_) return;
     finished_ = true;
+    const bool wasOk = status_.ok();
+    completeFile();
+    // Told once the file is settled: the telling may wait for a key.
+    if (wasOk && !status_.ok()) reportPlatformFailure(status_);
+}
+
+void WavFileSink::completeFile() {
+    // From here until the file has its name no signal can end the program.
+    CleanupSection completing;
     detachFromCleanup();
     if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_)) fail("cannot complete the audio file");
     if (!ownsFd_) return;  // standard output stays open
@@ -198,16 +207,16 @@ void WavFileSink::finish() {
     else if (!staged_.commit()) fail("cannot name the audio file");
 }
 
-// The first failure of completing the file is the one told.
+// The first failure of completing the file is the one kept.
 void WavFileSink::fail(const char* what) {
     if (!status_.ok()) return;
     const int error = errno;
     status_ = platformFailure(error, std::string(what) + " " + name_ + ": " + std::strerror(error));
-    reportPlatformFailure(status_);
 }
 
 void WavFileSink::abandon() {
     if (finished_) return;
+    CleanupSection removing;
     finished_ = true;
     detachFromCleanup();
     if (ownsFd_) ::close(fd_);

@@ -46,6 +46,8 @@ private:
     WavFileSink(int fd, bool ownsFd, StagedFile staged, std::string name, unsigned sampleRate,
                 bool seekable, int64_t headerOffset);
     void detachFromCleanup();
+    // Completes the file's header and gives it its name (or removes it).
+    void completeFile();
     void fail(const char* what);
 
     int fd_;
