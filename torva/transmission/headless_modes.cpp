@@ -85,7 +85,7 @@ public:
     void cut(TransmissionStage stage) override {
         endProgressLine();
         if (testSignal_) {
-            std::fprintf(stderr, "torva: test signal cut short; the rest of it was not sent\n");
+            std::fprintf(stderr, "torva: transmission cut during the test signal; the rest of it was not sent\n");
             return;
         }
         std::string where = stage == TransmissionStage::keyed     ? std::string("the white carrier after keying")
