@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
+
+#include "write_all.h"
 
 namespace {
 
@@ -26,15 +30,6 @@ int unlinkedTemporaryFile() {
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.c_str());
     return fd;
-}
-
-void writeAll(int fd, const char* bytes, ssize_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, static_cast<size_t>(length));
-        if (n <= 0) return;
-        bytes += n;
-        length -= n;
-    }
 }
 
 }  // namespace
@@ -62,8 +57,9 @@ void releaseStandardError() {
     const int held = heldText.exchange(-1);
     ::dup2(real, STDERR_FILENO);
     ::close(real);
-    char block[4096];
+    uint8_t block[4096];
     off_t at = 0;
-    for (ssize_t n; (n = ::pread(held, block, sizeof block, at)) > 0; at += n) writeAll(STDERR_FILENO, block, n);
+    for (ssize_t n; (n = ::pread(held, block, sizeof block, at)) > 0; at += n)
+        if (!writeAll(STDERR_FILENO, std::span<const uint8_t>(block, static_cast<size_t>(n)))) break;
     ::close(held);
 }
