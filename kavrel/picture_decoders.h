@@ -11,5 +11,5 @@
 #include "rgb_picture.h"
 
 bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);   // libspng
-bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);  // jpeg_rows.h
+bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);  // libjpeg
 bool decodeWebp(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);  // libwebp
