@@ -112,7 +112,7 @@ bool readHeader(std::span<const uint8_t> file, PictureProblem& problem) {
 
 }  // namespace
 
-bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem) {
+bool decodeJpeg(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem) {
     if (!readHeader(file, problem)) return false;
     const auto decoder = std::make_unique<Decoder>();
     decoder->jpeg.err = jpeg_std_error(&decoder->errors);
@@ -120,9 +120,12 @@ bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProbl
     decoder->errors.emit_message = stopAtWarning;
     decoder->jpeg.client_data = decoder.get();
     if (!startDecoding(decoder.get(), file.data(), file.size())) return damaged(*decoder, problem);
-    if (!reservePicture(picture, decoder->jpeg.output_width, decoder->jpeg.output_height, problem)) return false;
-    for (uint32_t y = 0; y < picture.height; ++y)
-        if (!decodeRow(decoder.get(), picture.row(y).data())) return damaged(*decoder, problem);
+    const uint32_t height = decoder->jpeg.output_height;
+    if (!rows.begin(decoder->jpeg.output_width, height, problem)) return false;
+    for (uint32_t y = 0; y < height; ++y) {
+        if (!decodeRow(decoder.get(), rows.room().data())) return damaged(*decoder, problem);
+        rows.put();
+    }
     if (!finishDecoding(decoder.get())) return damaged(*decoder, problem);
     return true;
 }

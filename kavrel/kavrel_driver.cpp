@@ -25,6 +25,7 @@
 #include "pass_files.h"
 #include "picture_decoders.h"
 #include "picture_format.h"
+#include "picture_rows.h"
 #include "pixel_conversion.h"
 
 namespace {
@@ -117,8 +118,7 @@ int endConversion(ConversionState& state, int result) {
 // would be too small.
 bool chooseFaxSize(ConversionState& state, PictureSize picture, PictureSize& fax) {
     fax = faxPictureSize(picture, static_cast<uint32_t>(state.requestedWidth));
-    if (picture.width < kSmallestSide || picture.height < kSmallestSide || fax.width < kSmallestSide ||
-        fax.height < kSmallestSide) {
+    if (!largeEnough(picture, fax)) {
         state.refusal = "too small: " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                         " pixels" +
                         (picture == fax ? std::string()
@@ -142,17 +142,18 @@ bool setUpFaxPicture(ConversionState& state, PictureSize size) {
     return true;
 }
 
-// Scales picture to fax when their sizes differ and writes the fax lines.
-int writeScaled(ConversionState& state, RgbPicture& picture, PictureSize fax) {
-    if (fax == PictureSize{picture.width, picture.height}) return writeColourPicture(state, picture);
-    RgbPicture scaled;
+// A GIF picture decoded whole at its own size: scaled to its fax picture's
+// size and written.
+int writeScaledGif(ConversionState& state, RgbPicture& whole) {
+    PictureRows rows(static_cast<uint32_t>(state.requestedWidth), true);
     PictureProblem problem;
-    if (!scaleByArea(picture, fax, scaled, problem)) {
+    if (!rows.begin(whole.width, whole.height, problem)) {
         std::fprintf(state.messages, "%s\r\n", problem.text.c_str());
         return kNoBuffers;
     }
-    picture = RgbPicture();  // the source is no longer needed
-    return writeColourPicture(state, scaled);
+    for (uint32_t y = 0; y < whole.height; ++y) rows.put(whole.row(y));
+    whole = RgbPicture();  // the source is no longer needed
+    return writeColourPicture(state, rows.faxPicture());
 }
 
 // A GIF picture: converted row by row as it is decoded when it keeps its
@@ -189,7 +190,7 @@ int convertGif(ConversionState& state) {
     const int decoded = decodeGifPicture(state, whole);
     if (!setUpFaxPicture(state, fax)) return refuseInput(state);
     if (checkOutput(state) != 0) return 1;
-    const int written = writeScaled(state, whole, fax);
+    const int written = writeScaledGif(state, whole);
     return endConversion(state, written != 0 ? written : decoded);
 }
 
@@ -216,25 +217,25 @@ void printColourReport(const ConversionState& state, PictureSize size, PictureSi
     printReportTail(state, size, fax, false);
 }
 
-// A picture without colour map decoded whole: scaled when it does not fit,
-// and converted pixel by pixel.
-int convertWholePicture(ConversionState& state, RgbPicture& picture, const char* kind) {
-    const PictureSize size{picture.width, picture.height};
+// A picture without colour map, decoded whole (and scaled on the way when
+// it does not fit): converted pixel by pixel.
+int convertWholePicture(ConversionState& state, const PictureRows& picture, const char* kind) {
+    const PictureSize size = picture.size();
     PictureSize fax;
     if (!chooseFaxSize(state, size, fax) || !setUpFaxPicture(state, fax)) return refuseInput(state);
     printColourReport(state, size, fax, kind);
     if (state.listColourMap) return 0;
     if (checkOutput(state) != 0) return 1;
-    return endConversion(state, writeScaled(state, picture, fax));
+    return endConversion(state, writeColourPicture(state, picture.faxPicture()));
 }
 
-// A picture without colour map, decoded whole by the library of its format.
+// A picture without colour map, decoded by the library of its format.
 int convertColourPicture(ConversionState& state, BufferedFile& input, PictureFormat format) {
     std::vector<uint8_t> file;
     const bool read = readWholeFile(input, state.inputName, file, state.refusal);
     input.close();
     if (!read) return refuseInput(state);
-    RgbPicture picture;
+    PictureRows picture(static_cast<uint32_t>(state.requestedWidth), !state.listColourMap);
     PictureProblem problem;
     const bool decoded = format == PictureFormat::png    ? decodePng(file, picture, problem)
                          : format == PictureFormat::jpeg ? decodeJpeg(file, picture, problem)

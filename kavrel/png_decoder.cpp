@@ -35,7 +35,7 @@ void narrowRow(std::span<const uint8_t> wide, std::span<uint8_t> narrow) {
 }
 }  // namespace
 
-bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem) {
+bool decodePng(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem) {
     const SpngLibrary* spng = loadSpng(problem.text);
     if (!spng) return false;
     std::unique_ptr<spng_ctx, FreeContext> context(spng->ctx_new(0), FreeContext{spng});
@@ -48,11 +48,11 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
     if (int error = spng->set_png_buffer(png, file.data(), file.size())) return damaged(*spng, problem, error);
     spng_ihdr header{};
     if (int error = spng->get_ihdr(png, &header)) return damaged(*spng, problem, error);
-    if (!reservePicture(picture, header.width, header.height, problem)) return false;
+    if (!rows.begin(header.width, header.height, problem)) return false;
 
     // 16-bit pictures are read at 16 bits and rounded here, not cut.
     const bool deep = header.bit_depth == 16;
-    // An opaque picture stored row after row goes straight into the picture.
+    // An opaque picture stored row after row goes straight into its rows.
     spng_trns transparency{};
     const bool opaque = header.color_type != SPNG_COLOR_TYPE_GRAYSCALE_ALPHA &&
                         header.color_type != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA &&
@@ -61,9 +61,10 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
         if (int error = spng->decode_image(png, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE))
             return damaged(*spng, problem, error);
         for (uint32_t y = 0; y < header.height; ++y) {
-            std::span<uint8_t> row = picture.row(y);
+            std::span<uint8_t> row = rows.room();
             int error = spng->decode_row(png, row.data(), row.size());
             if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(*spng, problem, error);
+            rows.put();
         }
         return true;
     }
@@ -80,14 +81,15 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
         problem.text = "not enough memory to read the PNG file";
         return false;
     }
-    auto deliver = [&](std::span<const uint8_t> row, uint32_t y) {
+    auto deliver = [&](std::span<const uint8_t> row) {
         if (deep) narrowRow(row, rgba);
-        compositeOnWhite(deep ? std::span<const uint8_t>(rgba) : row, picture.row(y));
+        compositeOnWhite(deep ? std::span<const uint8_t>(rgba) : row, rows.room());
+        rows.put();
     };
     if (interlaced) {
         if (int error = spng->decode_image(png, decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
             return damaged(*spng, problem, error);
-        for (uint32_t y = 0; y < header.height; ++y) deliver(std::span(decoded).subspan(rowBytes * y, rowBytes), y);
+        for (uint32_t y = 0; y < header.height; ++y) deliver(std::span(decoded).subspan(rowBytes * y, rowBytes));
         return true;
     }
     if (int error = spng->decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
@@ -96,7 +98,7 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
         int error = spng->decode_row(png, decoded.data(), decoded.size());
         // The last row ends the image data.
         if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(*spng, problem, error);
-        deliver(decoded, y);
+        deliver(decoded);
     }
     return true;
 }

@@ -51,6 +51,9 @@ struct PictureProblem {
     std::string text;
 };
 
+// False (with the reason) for a picture larger than kMostPicturePixels.
+bool withinPixelLimit(uint32_t width, uint32_t height, PictureProblem& problem);
+
 // Reserves width x height pixels, not set: the caller writes every one (or
 // fills the picture first). False (with the reason) when the picture is
 // larger than kMostPicturePixels or memory is short.
