@@ -144,15 +144,15 @@ bool setUpFaxPicture(ConversionState& state, PictureSize size) {
 
 // A GIF picture decoded whole at its own size: scaled to its fax picture's
 // size and written.
-int writeScaledGif(ConversionState& state, RgbPicture& whole) {
+int writeScaledGif(ConversionState& state, GifIndices& whole) {
     PictureRows rows(static_cast<uint32_t>(state.requestedWidth), true);
     PictureProblem problem;
     if (!rows.begin(whole.width, whole.height, problem)) {
         std::fprintf(state.messages, "%s\r\n", problem.text.c_str());
         return kNoBuffers;
     }
-    for (uint32_t y = 0; y < whole.height; ++y) rows.put(whole.row(y));
-    whole = RgbPicture();  // the source is no longer needed
+    putGifRows(state, whole, rows);
+    whole = GifIndices();  // the source is no longer needed
     return writeColourPicture(state, rows.faxPicture());
 }
 
@@ -171,14 +171,12 @@ int convertGif(ConversionState& state) {
         return endConversion(state, decodeImage(state, sink));
     }
 
-    RgbPicture whole;
+    GifIndices whole;
     PictureProblem problem;
-    if (!reservePicture(whole, picture.width, picture.height, problem)) {
+    if (!reserveGifIndices(whole, picture.width, picture.height, problem)) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
-    // Rows the picture data never reach stay white, like paper.
-    std::fill(whole.rgb.begin(), whole.rgb.end(), uint8_t{255});
     if (setUpBuffers(state) != 0) {
         state.refusal = "not enough memory for a picture " + std::to_string(picture.width) + " pixels wide";
         return refuseInput(state);
