@@ -150,14 +150,6 @@ int finishOutput(ConversionState& state) {
     return 0;
 }
 
-void abandonOutput(ConversionState& state) {
-    for (int channel : channelsInUse(state)) {
-        state.outputFiles[channel].close();
-        state.previousFiles[channel].close();
-    }
-    publishOutput(state, false);
-}
-
 bool publishOutput(ConversionState& state, bool keep) {
     bool published = true;
     for (auto& passes : state.stagedFiles)
