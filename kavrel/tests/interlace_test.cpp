@@ -65,7 +65,7 @@ TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
         // Far fewer fax lines than rows: a final file shorter than the pass
         // files before it.
         {640, 96, {"-m40"}},   {608, 64, {"-s", "-6", "-m40"}},
-        // Large enough for the rows to be encoded on threads of their own.
+        // Large pictures.
         {960, 700, {"-6"}},    {800, 810, {"-s", "-m700"}},
     };
     for (const Case& c : cases) {
