@@ -54,7 +54,7 @@ public:
     // Speaker gate and data bits (port 0x61 bits 0 and 1).
     virtual void speakerOn() = 0;
     virtual void speakerOff() = 0;
-    // Divisor 1193181 / frequency from the nominal clock; 18 Hz or less does nothing.
+    // Divisor kSteadyToneClock (1193181) / frequency; 18 Hz or less does nothing.
     virtual void steadyTone(unsigned frequency) = 0;
     // Non-specific end of interrupt to the 8259.
     virtual void endOfInterrupt() = 0;
