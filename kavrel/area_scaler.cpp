@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 AxisWeights axisWeights(uint32_t sourceCount, uint32_t resultCount) {
@@ -50,14 +51,16 @@ bool largeEnough(PictureSize picture, PictureSize fax) {
            fax.height >= kSmallestSide;
 }
 
-bool AreaScaler::start(PictureSize source, RgbPicture& result) {
-    result_ = &result;
-    sourceRow_ = resultRow_ = 0;
+bool AreaScaler::start(PictureSize source, PictureSize result, ResultRow resultRow) {
+    result_ = result;
+    handOut_ = std::move(resultRow);
+    sourceRow_ = resultRows_ = 0;
     average_ = RoundedQuotient(uint64_t{source.width} * source.height);
     try {
         columns_ = axisWeights(source.width, result.width);
         rows_ = axisWeights(source.height, result.height);
         columnSums_.assign(size_t{3} * source.width, 0);
+        resultRow_.assign(size_t{3} * result.width, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -68,25 +71,25 @@ void AreaScaler::addRow(std::span<const uint8_t> rgb) {
     const uint32_t row = sourceRow_++;
     // The result rows this source row falls in: the one being summed, and
     // the next ones as long as they begin with it.
-    while (resultRow_ < result_->height && rows_.source[resultRow_] <= row) {
-        const uint32_t entry = rows_.first[resultRow_] + (row - rows_.source[resultRow_]);
+    while (resultRows_ < result_.height && rows_.source[resultRows_] <= row) {
+        const uint32_t entry = rows_.first[resultRows_] + (row - rows_.source[resultRows_]);
         const uint32_t weight = rows_.weight[entry];
         uint32_t* sums = columnSums_.data();
         const uint8_t* pixels = rgb.data();
-        if (entry == rows_.first[resultRow_])
+        if (entry == rows_.first[resultRows_])
             for (size_t k = 0; k < columnSums_.size(); ++k) sums[k] = weight * pixels[k];
         else
             for (size_t k = 0; k < columnSums_.size(); ++k) sums[k] += weight * pixels[k];
         // A result row that goes on into the next source row waits for it.
-        if (entry + 1 < rows_.first[resultRow_ + 1]) return;
+        if (entry + 1 < rows_.first[resultRows_ + 1]) return;
         finishRow();
     }
 }
 
 void AreaScaler::finishRow() {
-    uint8_t* out = result_->row(resultRow_++).data();
+    uint8_t* out = resultRow_.data();
     const uint32_t* weights = columns_.weight.data();
-    for (uint32_t x = 0; x < result_->width; ++x) {
+    for (uint32_t x = 0; x < result_.width; ++x) {
         const uint32_t* sums = &columnSums_[size_t{3} * columns_.source[x]];
         uint64_t red = 0, green = 0, blue = 0;
         for (uint32_t c = columns_.first[x]; c < columns_.first[x + 1]; ++c, sums += 3) {
@@ -99,4 +102,6 @@ void AreaScaler::finishRow() {
         out[3 * x + 1] = static_cast<uint8_t>(average_(green));
         out[3 * x + 2] = static_cast<uint8_t>(average_(blue));
     }
+    ++resultRows_;
+    handOut_(resultRow_);
 }

@@ -52,7 +52,7 @@ bool reservePlanes(ConversionState& state) {
 
 int setUpBuffers(ConversionState& state) {
     if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels) ||
-        !reserve(state.levelRow, levelRowSize(state.width)) || !reserve(state.encodedRow, 3 * size_t{state.width}) ||
+        !reserve(state.encodedRow, 3 * size_t{state.width}) ||
         !reservePlanes(state))
         return -1;
     return 0;

@@ -49,10 +49,6 @@ struct ColourTables {
 // pixel alone after a full tail.
 constexpr size_t kTailPixels = 8;
 
-// The levels a row of width pixels needs in levelRow: three channels' for a
-// split row of pixels without colour map.
-constexpr size_t levelRowSize(size_t width) { return 3 * width; }
-
 // One LZW dictionary entry: its tail, the number of pixels of its string,
 // the code of the string before the tail and that of the string before the
 // last two pieces, so a long string is walked two pieces per step. They lie
@@ -131,10 +127,7 @@ struct ConversionState {
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
-    // One channel's levels of the current row; a split row of pixels holds
-    // its red, green and blue levels one behind the other.
-    std::vector<uint8_t> levelRow;
-    // The colour indices (or red, green, blue bytes) of the row whose codes
+    // The colour indices (or levels) of the row whose codes
     // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;
     bool planesHoldEncodedRow = false;

@@ -9,14 +9,14 @@ int FaxLineSink::beginPass(int passState) {
 }
 
 void FaxLineSink::row(std::span<const uint8_t> pixels, int, int passState) {
-    if (pixels_ == RowPixels::rgb) encodeColourRow(state_, pixels);
+    if (pixels_ == RowPixels::levels) encodeLevelRow(state_, pixels);
     else encodeRow(state_, pixels);
     writePassLine(state_);
     if (passState >= 2) copyPreviousLine(state_);
 }
 
-int writeColourPicture(ConversionState& state, const RgbPicture& picture) {
-    FaxLineSink sink(state, RowPixels::rgb);
+int writeLevelPicture(ConversionState& state, const LevelPicture& picture) {
+    FaxLineSink sink(state, RowPixels::levels);
     if (int begun = sink.beginPass(0); begun != 0) return begun;
     for (uint32_t y = 0; y < picture.height; ++y) sink.row(picture.row(y), static_cast<int>(y), 0);
     return kConverted;

@@ -8,19 +8,19 @@
 #include <span>
 
 #include "conversion_state.h"
-#include "rgb_picture.h"
+#include "picture_memory.h"
 #include "row_sink.h"
 
 // What the rows handed to a FaxLineSink hold.
 enum class RowPixels {
     colourIndices,  // one colour index per pixel, through the ColourTables
-    rgb,            // three bytes red, green, blue per pixel
+    levels,         // the levels faxRowLevels makes of a picture without colour map
 };
 
 // Rows into the output and pass files: beginPass opens the files of the
 // pass, and each row is encoded and written, in passes 2 to 4 followed by
 // the next line of the previous pass's file. A picture without colour map
-// has pass state 0 and rows of RowPixels::rgb, top to bottom.
+// has pass state 0 and rows of RowPixels::levels, top to bottom.
 class FaxLineSink : public RowSink {
 public:
     explicit FaxLineSink(ConversionState& state, RowPixels pixels = RowPixels::colourIndices)
@@ -35,4 +35,4 @@ private:
 
 // Creates the output files and writes every row of picture, which has the
 // picture size of state, top to bottom. 0, or the failure of beginPass.
-int writeColourPicture(ConversionState& state, const RgbPicture& picture);
+int writeLevelPicture(ConversionState& state, const LevelPicture& picture);

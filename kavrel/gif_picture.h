@@ -9,7 +9,7 @@
 
 #include "conversion_state.h"
 #include "picture_rows.h"
-#include "rgb_picture.h"
+#include "picture_memory.h"
 
 struct GifIndices {
     uint32_t width = 0;

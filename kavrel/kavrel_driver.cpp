@@ -145,7 +145,7 @@ bool setUpFaxPicture(ConversionState& state, PictureSize size) {
 // A GIF picture decoded whole at its own size: scaled to its fax picture's
 // size and written.
 int writeScaledGif(ConversionState& state, GifIndices& whole) {
-    PictureRows rows(static_cast<uint32_t>(state.requestedWidth), true);
+    PictureRows rows(static_cast<uint32_t>(state.requestedWidth), true, faxRowLevels(state));
     PictureProblem problem;
     if (!rows.begin(whole.width, whole.height, problem)) {
         std::fprintf(state.messages, "%s\r\n", problem.text.c_str());
@@ -153,7 +153,7 @@ int writeScaledGif(ConversionState& state, GifIndices& whole) {
     }
     putGifRows(state, whole, rows);
     whole = GifIndices();  // the source is no longer needed
-    return writeColourPicture(state, rows.faxPicture());
+    return writeLevelPicture(state, rows.faxPicture());
 }
 
 // A GIF picture: converted row by row as it is decoded when it keeps its
@@ -224,7 +224,7 @@ int convertWholePicture(ConversionState& state, const PictureRows& picture, cons
     printColourReport(state, size, fax, kind);
     if (state.listColourMap) return 0;
     if (checkOutput(state) != 0) return 1;
-    return endConversion(state, writeColourPicture(state, picture.faxPicture()));
+    return endConversion(state, writeLevelPicture(state, picture.faxPicture()));
 }
 
 // A picture without colour map, decoded by the library of its format.
@@ -233,7 +233,7 @@ int convertColourPicture(ConversionState& state, BufferedFile& input, PictureFor
     const bool read = readWholeFile(input, state.inputName, file, state.refusal);
     input.close();
     if (!read) return refuseInput(state);
-    PictureRows picture(static_cast<uint32_t>(state.requestedWidth), !state.listColourMap);
+    PictureRows picture(static_cast<uint32_t>(state.requestedWidth), !state.listColourMap, faxRowLevels(state));
     PictureProblem problem;
     const bool decoded = format == PictureFormat::png    ? decodePng(file, picture, problem)
                          : format == PictureFormat::jpeg ? decodeJpeg(file, picture, problem)

@@ -165,19 +165,28 @@ void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
     }
 }
 
-void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
-    const size_t width = state.width;
-    std::span<const uint8_t> row = rgb.first(3 * width);
-    if (planesHold(state, row)) return;
+RowLevels faxRowLevels(const ConversionState& state) {
     // The levels fillColourEntry gives a colour: the components shifted when
     // splitting, the grey formula otherwise.
-    uint8_t* levels = state.levelRow.data();
+    const bool sixtyFour = state.sixtyFourGreys;
+    if (state.splitColours)
+        return {3, [shift = sixtyFour ? 2 : 4](std::span<const uint8_t> rgb, std::span<uint8_t> levels) {
+                    componentLevelsOfPixels(rgb.data(), levels.size() / 3, shift, levels.data());
+                }};
+    return {1, [sixtyFour](std::span<const uint8_t> rgb, std::span<uint8_t> levels) {
+                greyLevelsOfPixels(rgb.data(), levels.size(), sixtyFour, levels.data());
+            }};
+}
+
+void encodeLevelRow(ConversionState& state, std::span<const uint8_t> levelRow) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = levelRow.first((state.splitColours ? 3 : 1) * width);
+    if (planesHold(state, row)) return;
     if (!state.splitColours) {
-        greyLevelsOfPixels(row.data(), width, state.sixtyFourGreys, levels);
-        encodeLevels(state, 0, {levels, width});
+        encodeLevels(state, 0, row);
         return;
     }
-    componentLevelsOfPixels(row.data(), width, state.sixtyFourGreys ? 2 : 4, levels);
+    const uint8_t* levels = row.data();
     const bool grey =
         std::equal(levels, levels + width, levels + width) && std::equal(levels, levels + width, levels + 2 * width);
     shareRedPlanes(state, grey);

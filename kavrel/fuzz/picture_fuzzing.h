@@ -3,6 +3,7 @@
 // the size it states, scaled on the way to its fax picture size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -11,7 +12,10 @@
 
 template <typename Decode>
 int fuzzPictureDecoder(Decode decode, const uint8_t* data, size_t size) {
-    PictureRows rows(0, true);
+    // The rows kept as they are.
+    PictureRows rows(0, true, {3, [](std::span<const uint8_t> rgb, std::span<uint8_t> kept) {
+                                   std::copy(rgb.begin(), rgb.end(), kept.begin());
+                               }});
     PictureProblem problem;
     if (!decode(std::span<const uint8_t>(data, size), rows, problem)) {
         if (problem.text.empty()) std::abort();  // every refusal says why
@@ -19,6 +23,6 @@ int fuzzPictureDecoder(Decode decode, const uint8_t* data, size_t size) {
     }
     const PictureSize fax = faxPictureSize(rows.size(), 0);
     const size_t expected = largeEnough(rows.size(), fax) ? size_t{3} * fax.width * fax.height : 0;
-    if (rows.faxPicture().rgb.size() != expected) std::abort();
+    if (rows.faxPicture().bytes.size() != expected) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kavrel_test_support.h"
 #include "picture_rows.h"
 #include "rounded_quotient.h"
 
@@ -51,11 +52,8 @@ TEST(RoundedQuotient, holds_up_to_its_largest_dividend) {
 // The area average of the whole picture at once, with a division per
 // component: result pixel (x, y) covers source [x n / m, (x + 1) n / m) on
 // each axis, every source pixel weighted by its overlap.
-RgbPicture averaged(const std::vector<uint8_t>& source, PictureSize from, PictureSize to) {
-    RgbPicture result;
-    result.width = to.width;
-    result.height = to.height;
-    result.rgb.resize(size_t{3} * to.width * to.height);
+std::vector<uint8_t> averaged(const std::vector<uint8_t>& source, PictureSize from, PictureSize to) {
+    std::vector<uint8_t> result(size_t{3} * to.width * to.height);
     auto overlap = [](uint64_t i, uint64_t x, uint64_t n, uint64_t m) -> uint64_t {
         const uint64_t begin = std::max(i * m, x * n), end = std::min((i + 1) * m, (x + 1) * n);
         return end > begin ? end - begin : 0;
@@ -69,7 +67,7 @@ RgbPicture averaged(const std::vector<uint8_t>& source, PictureSize from, Pictur
                     for (uint64_t i = uint64_t{x} * from.width / to.width; i * to.width < (x + 1ull) * from.width; ++i)
                         sum += overlap(j, y, from.height, to.height) * overlap(i, x, from.width, to.width) *
                                source[3 * (j * from.width + i) + c];
-                result.rgb[3 * (size_t{y} * to.width + x) + c] = static_cast<uint8_t>((sum + divisor / 2) / divisor);
+                result[3 * (size_t{y} * to.width + x) + c] = static_cast<uint8_t>((sum + divisor / 2) / divisor);
             }
     return result;
 }
@@ -96,7 +94,7 @@ TEST(PictureRows, scale_rows_as_they_come_to_the_whole_pictures_area_average) {
             // Runs of full white and black reach the largest sums.
             source[k] = (k / 300) % 3 == 0 ? 255 : (k / 300) % 3 == 1 ? 0 : static_cast<uint8_t>(noise >> 24);
         }
-        PictureRows rows(c.requestedWidth, true);
+        PictureRows rows(c.requestedWidth, true, rgbUnchanged());
         PictureProblem problem;
         ASSERT_TRUE(rows.begin(c.size.width, c.size.height, problem)) << problem.text;
         for (uint32_t y = 0; y < c.size.height; ++y) {
@@ -110,14 +108,14 @@ TEST(PictureRows, scale_rows_as_they_come_to_the_whole_pictures_area_average) {
         }
         const PictureSize fax = faxPictureSize(c.size, c.requestedWidth);
         if (!largeEnough(c.size, fax)) {
-            EXPECT_TRUE(rows.faxPicture().rgb.empty());
+            EXPECT_TRUE(rows.faxPicture().bytes.empty());
             continue;
         }
-        const RgbPicture expected = averaged(source, c.size, fax);
-        const RgbPicture& got = rows.faxPicture();
+        const std::vector<uint8_t> expected = averaged(source, c.size, fax);
+        const LevelPicture& got = rows.faxPicture();
         ASSERT_EQ(got.width, fax.width);
         ASSERT_EQ(got.height, fax.height);
-        EXPECT_TRUE(std::equal(got.rgb.begin(), got.rgb.end(), expected.rgb.begin(), expected.rgb.end()));
+        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), expected.begin(), expected.end()));
     }
 }
 

@@ -96,12 +96,13 @@ TEST(JpegDecoder, give_the_pixels_and_refusals_of_turbojpeg) {
         SCOPED_TRACE(c.name);
         std::string message;
         const std::vector<uint8_t> expected = turboJpegPixels(c.jpeg, message);
-        PictureRows rows(0, true);
+        PictureRows rows(0, true, rgbUnchanged());
         PictureProblem problem;
         const bool decoded = decodeJpeg(c.jpeg, rows, problem);
         ASSERT_EQ(decoded, !expected.empty()) << problem.text << " / " << message;
-        const RgbPicture& picture = rows.faxPicture();
-        if (decoded) EXPECT_TRUE(std::equal(expected.begin(), expected.end(), picture.rgb.begin(), picture.rgb.end()));
+        const LevelPicture& picture = rows.faxPicture();
+        if (decoded)
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), picture.bytes.begin(), picture.bytes.end()));
         else EXPECT_EQ(problem.text, "damaged JPEG file: " + message);
     }
 }

@@ -1,4 +1,4 @@
-#include "rgb_picture.h"
+#include "picture_memory.h"
 
 #include <algorithm>
 #include <new>
@@ -11,17 +11,19 @@ bool withinPixelLimit(uint32_t width, uint32_t height, PictureProblem& problem) 
     return false;
 }
 
-bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem) {
+bool reservePicture(LevelPicture& picture, uint32_t width, uint32_t height, size_t bytesPerPixel,
+                    PictureProblem& problem) {
     if (!withinPixelLimit(width, height, problem)) return false;
     const uint64_t pixels = uint64_t{width} * height;
     try {
-        picture.rgb.resize(static_cast<size_t>(pixels) * 3);
+        picture.bytes.resize(static_cast<size_t>(pixels) * bytesPerPixel);
     } catch (const std::bad_alloc&) {
         problem.text = "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return false;
     }
     picture.width = width;
     picture.height = height;
+    picture.rowBytes = bytesPerPixel * width;
     return true;
 }
 

@@ -1,5 +1,6 @@
-// RgbPicture: a whole picture in memory as red, green and blue bytes, the
-// form every decoder without a colour map delivers and the scaler works on.
+// Pictures in memory: the limit on their size, the levels of a whole fax
+// picture, what a decoder says about a file it cannot deliver, and alpha
+// put onto white paper.
 #pragma once
 
 #include <cstddef>
@@ -29,20 +30,21 @@ struct UnsetAllocator : std::allocator<T> {
     }
 };
 
-struct RgbPicture {
+// A whole fax picture as the levels its rows are encoded from, rows top to
+// bottom of rowBytes bytes each.
+struct LevelPicture {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t, UnsetAllocator<uint8_t>> rgb;  // 3 bytes per pixel, rows top to bottom
+    size_t rowBytes = 0;
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> bytes;
 
-    std::span<const uint8_t> row(uint32_t y) const {
-        return std::span(rgb).subspan(size_t{3} * width * y, size_t{3} * width);
-    }
-    std::span<uint8_t> row(uint32_t y) { return std::span(rgb).subspan(size_t{3} * width * y, size_t{3} * width); }
+    std::span<const uint8_t> row(uint32_t y) const { return std::span(bytes).subspan(rowBytes * y, rowBytes); }
+    std::span<uint8_t> row(uint32_t y) { return std::span(bytes).subspan(rowBytes * y, rowBytes); }
 };
 
-// The most pixels a picture may have to be held in memory (about 200 MB as
-// red, green and blue); larger pictures are refused before anything is
-// reserved for them.
+// The most pixels a picture may have to be read (a GIF that is scaled is
+// held as one colour index per pixel, 64 MB); larger pictures are refused
+// before anything is reserved for them.
 constexpr uint64_t kMostPicturePixels = uint64_t{64} << 20;
 
 // What a decoder says about a file it cannot deliver: the line kavrel prints
@@ -54,10 +56,11 @@ struct PictureProblem {
 // False (with the reason) for a picture larger than kMostPicturePixels.
 bool withinPixelLimit(uint32_t width, uint32_t height, PictureProblem& problem);
 
-// Reserves width x height pixels, not set: the caller writes every one (or
-// fills the picture first). False (with the reason) when the picture is
-// larger than kMostPicturePixels or memory is short.
-bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem);
+// Reserves width x height pixels of bytesPerPixel bytes, not set: the caller
+// writes every one. False (with the reason) when the picture is larger than
+// kMostPicturePixels or memory is short.
+bool reservePicture(LevelPicture& picture, uint32_t width, uint32_t height, size_t bytesPerPixel,
+                    PictureProblem& problem);
 
 // Puts pixels of red, green, blue and alpha onto white paper: each component
 // becomes c x a + 255 x (255 - a), divided by 255 and rounded.
