@@ -19,10 +19,19 @@ struct FreeContext {
 constexpr size_t kLargestChunk = size_t{64} << 20;
 
 bool damaged(PictureProblem& problem, int error) {
-    problem.text = std::string("damaged PNG file: ") + spng_strerror(error);
+    problem.text = std::string("damaged PNG file: ") +
+                   (error == SPNG_IO_EOF ? "it ends before its end chunk" : spng_strerror(error));
     return false;
 }
 
+// After the last row: the rest of the file up to its end chunk, so that a
+// last image data chunk whose checksum fails, and a file cut short after
+// the image data, are told as damaged. The rows come before the last
+// chunk's checksum is read.
+bool readToTheEnd(spng_ctx* png, PictureProblem& problem) {
+    if (int error = spng_decode_chunks(png)) return damaged(problem, error);
+    return true;
+}
 
 // A row of 16-bit components (host order) as 8-bit ones, each rounded to
 // the nearest of the 256 levels: (v + 128) / 257, as other tools round.
@@ -64,7 +73,7 @@ bool decodePng(std::span<const uint8_t> file, PictureRows& rows, PictureProblem&
             if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(problem, error);
             rows.put();
         }
-        return true;
+        return readToTheEnd(png, problem);
     }
     const int format = deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     const size_t rowBytes = size_t{deep ? 8u : 4u} * header.width;
@@ -88,7 +97,7 @@ bool decodePng(std::span<const uint8_t> file, PictureRows& rows, PictureProblem&
         if (int error = spng_decode_image(png, decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
             return damaged(problem, error);
         for (uint32_t y = 0; y < header.height; ++y) deliver(std::span(decoded).subspan(rowBytes * y, rowBytes));
-        return true;
+        return readToTheEnd(png, problem);
     }
     if (int error = spng_decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return damaged(problem, error);
@@ -98,5 +107,5 @@ bool decodePng(std::span<const uint8_t> file, PictureRows& rows, PictureProblem&
         if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(problem, error);
         deliver(decoded);
     }
-    return true;
+    return readToTheEnd(png, problem);
 }
