@@ -105,6 +105,21 @@ void writeAudio(const std::string& file, const Audio& audio) {
     sf_close(out);
 }
 
+namespace {
+
+constexpr double kLineStartWhite = 0.05;
+
+}  // namespace
+
+ReceivedPicture readFromWithin(const ReceivedPicture& source, double from) {
+    const int white = int(std::lround(kLineStartWhite * source.width)), shift = int(std::lround(from * source.width));
+    return makePicture(source.width, source.lines, [&](int x, int y) -> uint8_t {
+        const int sx = (x + shift) % source.width;
+        const int sy = y + (x + shift) / source.width;
+        return sx < white || sy >= source.lines ? 63 : source.levels[size_t(sy) * size_t(source.width) + size_t(sx)];
+    });
+}
+
 Audio wefaxSignal(const WefaxTransmission& setup, const ReceivedPicture& picture) {
     Audio audio;
     audio.rate = setup.rate;
@@ -133,7 +148,9 @@ Audio wefaxSignal(const WefaxTransmission& setup, const ReceivedPicture& picture
     tone(lines * period, [&](double t) {
         const double u = t / period;
         const auto y = std::min(int(u), picture.lines - 1);
-        const auto x = std::min(int((u - std::floor(u)) * picture.width), picture.width - 1);
+        const double along = u - std::floor(u);
+        if (along < kLineStartWhite) return 1.0;
+        const auto x = std::min(int(along * picture.width), picture.width - 1);
         return picture.levels[size_t(y) * size_t(picture.width) + size_t(x)] / 63.0;
     });
     if (setup.stopTone) {
