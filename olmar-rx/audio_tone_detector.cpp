@@ -7,8 +7,10 @@
 namespace {
 
 // The tones lie at 300 to 700 Hz (and a receiver mistuned by 100 Hz moves
-// them as much); the carrier band begins at 1500 Hz.
-constexpr double kLowPassCorner = 1000;
+// them as much); the carrier band begins at 1500 Hz. The two sections
+// together pass a quarter of the power at the corner, three quarters at
+// 800 Hz and a tenth at 1400 Hz.
+constexpr double kLowPassCorner = 1200;
 // The share of the block's power below the corner that makes it narrow:
 // white noise puts a fifth of its power there, the carrier almost none.
 constexpr double kNarrowShare = 0.6;

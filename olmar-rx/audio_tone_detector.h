@@ -27,7 +27,7 @@ private:
     unsigned rate_;
     AptSearch search_;
     size_t blockSize_;
-    // Two second-order low-pass sections (Butterworth, 1 kHz) in a row.
+    // Two second-order low-pass sections (Butterworth, 1.2 kHz) in a row.
     struct Section {
         double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;

@@ -109,15 +109,19 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
 }
 
 // The carrier's black and white as the track shows them between two times:
-// where it is present, the levels near its lowest and highest.
+// where it is present, the levels near its lowest and highest, over a
+// millisecond each (single values scatter in noise as far as the
+// discriminator's limit).
 std::pair<double, double> carrierLevels(const FrequencyTrack& track, double from, double to) {
     const size_t a = indexAt(track, from), b = indexAt(track, to);
     const float present = presenceLevel(track);
+    const std::vector<float> smooth =
+        movingAverage(std::span(track.frequency).subspan(a, b - a), size_t(track.rate / 1000) + 1);
     std::vector<float> carrier;
     for (size_t i = a; i < b; ++i)
-        if (track.amplitude[i] >= present) carrier.push_back(track.frequency[i]);
+        if (track.amplitude[i] >= present) carrier.push_back(smooth[i - a]);
     if (carrier.empty()) return {kNominalBlack, kNominalWhite};
-    return {percentileOf(carrier, 0.02), percentileOf(carrier, 0.98)};
+    return {percentileOf(carrier, 0.03), percentileOf(carrier, 0.97)};
 }
 
 PhasingSearch phasingSearchFor(const ReceiverOptions& options) {

@@ -31,18 +31,38 @@ std::vector<double> levelChanges(std::span<const float> values, float middle, fl
 
 void measureChanges(const std::vector<double>& changes, const AptSearch& search, ToneBlock& block) {
     if (changes.size() < 5) return;
-    const double span = changes.back() - changes.front();
-    const double halfPeriod = span / double(changes.size() - 1);
-    double spread = 0;
-    for (size_t i = 1; i < changes.size(); ++i) {
-        const double d = changes[i] - changes[i - 1] - halfPeriod;
-        spread += d * d;
+    // The longest run of changes at the usual half period: a block in which
+    // a tone begins or ends holds it only in part, and the tone's start and
+    // end are where that run begins and ends.
+    std::vector<double> intervals;
+    for (size_t i = 1; i < changes.size(); ++i) intervals.push_back(changes[i] - changes[i - 1]);
+    std::vector<double> sorted = intervals;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    size_t bestFirst = 0, bestLength = 0;
+    for (size_t i = 0; i < intervals.size();) {
+        size_t j = i;
+        while (j < intervals.size() && std::abs(intervals[j] - usual) <= 2 * kRegularity * usual) ++j;
+        if (j - i > bestLength) {
+            bestFirst = i;
+            bestLength = j - i;
+        }
+        i = j + 1;
     }
-    spread = std::sqrt(spread / double(changes.size() - 1));
+    if (bestLength < 4) return;
+    const double first = changes[bestFirst], last = changes[bestFirst + bestLength];
+    const double halfPeriod = (last - first) / double(bestLength);
+    double spread = 0;
+    for (size_t i = bestFirst; i < bestFirst + bestLength; ++i) spread += std::pow(intervals[i] - halfPeriod, 2);
+    spread = std::sqrt(spread / double(bestLength));
     block.rate = 1 / (2 * halfPeriod);
-    block.firstChange = changes.front();
-    block.lastChange = changes.back();
-    if (spread <= kRegularity * halfPeriod && block.rate >= search.minimumRate && block.rate <= search.maximumRate)
+    block.firstChange = first;
+    block.lastChange = last;
+    // The run must fill most of the block: a few regular changes of noise
+    // or of picture content are no tone.
+    const bool fills = last - first >= 0.5 * (changes.back() - changes.front());
+    if (fills && spread <= kRegularity * halfPeriod && block.rate >= search.minimumRate &&
+        block.rate <= search.maximumRate)
         block.kind = BlockKind::tonal;
 }
 

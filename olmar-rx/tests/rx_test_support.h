@@ -45,7 +45,13 @@ void writeAudio(const std::string& file, const Audio& audio);
 // alternation (300 Hz for IOC 576, 675 Hz for IOC 288), phasing (a white
 // pulse of 5 % beginning each line), the picture with each line beginning
 // with the same 5 % of white, APT stop 450 Hz, black.
+enum class WefaxSender {
+    noaa,          // as described above
+    centredPulse,  // APT as audio tones, a 5 % pulse centred on each line start, no white in picture lines
+};
+
 struct WefaxTransmission {
+    WefaxSender sender = WefaxSender::noaa;
     unsigned rate = 11025;
     int ioc = 576;
     double linesPerMinute = 120;
