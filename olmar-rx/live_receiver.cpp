@@ -68,8 +68,8 @@ void LiveReceiver::updatePreview() {
         search.to = now();
         // An audio start tone tells nothing of the carrier: the standard's levels.
         const bool audio = startTone_.form == AptForm::audio;
-        search.middle = audio ? 1900 : startTone_.middle;
-        search.swing = audio ? 800 : std::max(startTone_.swing, 200.0);
+        search.middle = audio ? (kStandardWhite + kStandardBlack) / 2.0 : startTone_.middle;
+        search.swing = audio ? double(kStandardWhite - kStandardBlack) : std::max(startTone_.swing, 200.0);
         if (options_.model.linesPerMinute) {
             search.periods = {60 / *options_.model.linesPerMinute};
             search.trySpacing = false;

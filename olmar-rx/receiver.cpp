@@ -17,8 +17,6 @@ constexpr double kPixelWindow = 0.7;
 constexpr double kOurBlackCarrier = 5.0;
 // Pixels per line when neither the mode nor a start tone gives a width.
 constexpr int kDefaultPixels = 1809;
-// The white and black of the standard, and torva's default white.
-constexpr double kNominalWhite = 2300, kNominalBlack = 1500;
 // The phasing follows the start tone within this many seconds.
 constexpr double kPhasingAfterTone = 90;
 // The carrier's levels for a search without a tone are taken over this
@@ -49,9 +47,9 @@ AptRates aptRatesOf(const ReceiverOptions& options) {
     const TransmissionModel& model = options.model;
     AptRates rates;
     if (model.aptStart) rates.start = {*model.aptStart};
-    else rates.start = {kAptStart576, kAptStart288, options.torva.aptStart};
+    else rates.start = {double(kWefax576.aptStart), double(kWefax288.aptStart), double(options.torva.aptStart)};
     if (model.aptStop) rates.stop = {*model.aptStop};
-    else rates.stop = {kAptStopStandard, options.torva.aptStop};
+    else rates.stop = {double(kStandardAptStop), double(options.torva.aptStop)};
     return rates;
 }
 
@@ -65,8 +63,8 @@ double nominalRate(const AptTone& tone, double tuning) {
 }
 
 int iocOfStartRate(double rate) {
-    if (rateMatches(rate, kAptStart576)) return 576;
-    if (rateMatches(rate, kAptStart288)) return 288;
+    if (rateMatches(rate, kWefax576.aptStart)) return 576;
+    if (rateMatches(rate, kWefax288.aptStart)) return 288;
     return 0;
 }
 
@@ -120,7 +118,7 @@ std::pair<double, double> carrierLevels(const FrequencyTrack& track, double from
     std::vector<float> carrier;
     for (size_t i = a; i < b; ++i)
         if (track.amplitude[i] >= present) carrier.push_back(smooth[i - a]);
-    if (carrier.empty()) return {kNominalBlack, kNominalWhite};
+    if (carrier.empty()) return {double{kStandardBlack}, double{kStandardWhite}};
     return {percentileOf(carrier, 0.03), percentileOf(carrier, 0.97)};
 }
 
@@ -133,8 +131,8 @@ PhasingSearch phasingSearchFor(const ReceiverOptions& options) {
     }
     for (double rate : kStandardLineRates) search.periods.push_back(60 / rate);
     if (std::none_of(std::begin(kStandardLineRates), std::end(kStandardLineRates),
-                     [&](double rate) { return rate == options.torva.linesPerMinute; }))
-        search.periods.push_back(60 / options.torva.linesPerMinute);
+                     [&](double rate) { return rate == double(options.torva.linesPerMinute); }))
+        search.periods.push_back(60.0 / options.torva.linesPerMinute);
     return search;
 }
 
@@ -189,8 +187,8 @@ PhasingKind phasingKindOf(const Phasing& phasing, const std::optional<AptTone>& 
 DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate) {
     DemodulatorSetup setup;
     setup.inputRate = inputRate;
-    const double white = model.white.value_or(kNominalWhite),
-                 black = model.black.value_or(std::min(kNominalBlack, white - 100));
+    const double white = model.white.value_or(double{kStandardWhite}),
+                 black = model.black.value_or(std::min(double{kStandardBlack}, white - 100));
     setup.centre = (white + black) / 2;
     // 100 Hz of mistuning and room for the pixel rate beyond the swing.
     setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 600;
@@ -329,7 +327,7 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
         return reception;
     }
     const AptRates rates = aptRatesOf(options);
-    const double nominalWhite = model.white.value_or(kNominalWhite);
+    const double nominalWhite = model.white.value_or(double{kStandardWhite});
 
     // The phasing that comes first, found directly: a recording may begin
     // after the start tone.

@@ -65,7 +65,7 @@ struct ReceiverOptions {
     TransmissionModel model;
     // torva's settings in use: in the automatic mode its tones count
     // besides the standard's.
-    TorvaParameters torva;
+    TransmitParameters torva;
     bool noApt = false;  // the recording starts after the start tone
 };
 
