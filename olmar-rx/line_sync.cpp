@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kMostLines = 240;
-// Hz: a line whose levels all lie this close together holds no picture.
-constexpr double kFlat = 100;
 
 // Lines of `columns` bins each, the mean frequency over every bin.
 std::vector<std::vector<double>> binLines(const TrackIntegral& integral, double start, double period, int lines,
@@ -25,60 +23,43 @@ std::vector<std::vector<double>> binLines(const TrackIntegral& integral, double 
     return rows;
 }
 
-// A line of one level throughout, but for the ripple of the demodulator.
-bool isFlat(const std::vector<double>& row) {
-    const auto [low, high] = std::minmax_element(row.begin(), row.end());
-    return *high - *low < kFlat;
+struct Spread {
+    double mean = 0, variance = 0;  // variance summed over the bins
+};
+
+Spread spreadOf(const std::vector<double>& row) {
+    Spread s;
+    for (double v : row) s.mean += v;
+    s.mean /= double(row.size());
+    for (double v : row) s.variance += (v - s.mean) * (v - s.mean);
+    return s;
 }
 
-// The circular shift (in bins, sub-bin) that best lays b over a.
-double bestShift(const std::vector<double>& a, const std::vector<double>& b, int reach) {
+// The correlation coefficient of b laid over a at each circular shift
+// from -reach to reach bins; nothing for lines of one level (a blank
+// carrier is alike line after line, but no picture).
+std::optional<std::vector<double>> shiftLikeness(const std::vector<double>& a, const std::vector<double>& b, int reach) {
     const int n = int(a.size());
-    double meanA = 0, meanB = 0;
-    for (int i = 0; i < n; ++i) {
-        meanA += a[size_t(i)];
-        meanB += b[size_t(i)];
-    }
-    meanA /= n;
-    meanB /= n;
-    std::vector<double> score(size_t(2 * reach + 1));
+    const Spread sa = spreadOf(a), sb = spreadOf(b);
+    if (sa.variance < n || sb.variance < n) return std::nullopt;
+    const double scale = 1 / std::sqrt(sa.variance * sb.variance);
+    std::vector<double> likeness(size_t(2 * reach + 1));
     for (int s = -reach; s <= reach; ++s) {
         double sum = 0;
-        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - meanA) * (b[size_t(((i + s) % n + n) % n)] - meanB);
-        score[size_t(s + reach)] = sum;
+        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - sa.mean) * (b[size_t(((i + s) % n + n) % n)] - sb.mean);
+        likeness[size_t(s + reach)] = sum * scale;
     }
+    return likeness;
+}
+
+// The shift (in bins, sub-bin) at which scores, one per shift from
+// -reach, peak.
+double peakShift(const std::vector<double>& score, int reach) {
     const auto best = int(std::max_element(score.begin(), score.end()) - score.begin());
     if (best == 0 || best == 2 * reach) return best - reach;
     const double l = score[size_t(best - 1)], c = score[size_t(best)], r = score[size_t(best + 1)];
     const double curvature = l - 2 * c + r;
     return best - reach + (curvature < 0 ? 0.5 * (l - r) / curvature : 0);
-}
-
-// The correlation coefficient of b laid over a at the best circular shift
-// within reach; nothing for lines of one level.
-std::optional<double> bestLikeness(const std::vector<double>& a, const std::vector<double>& b, int reach) {
-    const int n = int(a.size());
-    double meanA = 0, meanB = 0;
-    for (int i = 0; i < n; ++i) {
-        meanA += a[size_t(i)];
-        meanB += b[size_t(i)];
-    }
-    meanA /= n;
-    meanB /= n;
-    double varianceA = 0, varianceB = 0;
-    for (int i = 0; i < n; ++i) {
-        varianceA += (a[size_t(i)] - meanA) * (a[size_t(i)] - meanA);
-        varianceB += (b[size_t(i)] - meanB) * (b[size_t(i)] - meanB);
-    }
-    // Lines of one level throughout (a blank carrier) are alike, but no picture.
-    if (varianceA < n || varianceB < n) return std::nullopt;
-    double best = -1;
-    for (int s = -reach; s <= reach; ++s) {
-        double sum = 0;
-        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - meanA) * (b[size_t(((i + s) % n + n) % n)] - meanB);
-        best = std::max(best, sum / std::sqrt(varianceA * varianceB));
-    }
-    return best;
 }
 
 // The middle of the widest band of blank columns (white in every line of
@@ -176,8 +157,8 @@ double lineLikeness(const FrequencyTrack& track, double from, double to, double 
     double sum = 0;
     int pairs = 0;
     for (int y = 0; y + 1 < lines && pairs < kPairs; ++y)
-        if (const std::optional<double> likeness = bestLikeness(rows[size_t(y)], rows[size_t(y + 1)], kReach)) {
-            sum += *likeness;
+        if (const auto likeness = shiftLikeness(rows[size_t(y)], rows[size_t(y + 1)], kReach)) {
+            sum += *std::max_element(likeness->begin(), likeness->end());
             ++pairs;
         }
     return pairs >= 8 ? sum / pairs : -1;
@@ -220,16 +201,20 @@ std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from
     constexpr int kColumns = 512;
     for (const int lag : {std::max(1, std::min(10, lines / 4)), std::max(1, std::min(100, lines / 2))}) {
         const auto rows = binLines(integral, from, period, lines, kColumns);
-        // Lines of one level (carrier before or after the picture) show no drift.
-        std::vector<bool> flat;
-        for (const auto& row : rows) flat.push_back(isFlat(row));
-        std::vector<double> shifts;
+        // The likeness of all pairs summed at each shift: a chart's frame
+        // and fixed lines agree on the drift, where single pairs may follow
+        // a diagonal. Lines of one level (carrier before or after the
+        // picture) show no drift.
+        constexpr int kReach = 24;
+        std::vector<double> total(2 * kReach + 1, 0.0);
+        int pairs = 0;
         for (int y = 0; y + lag < lines; ++y)
-            if (!flat[size_t(y)] && !flat[size_t(y + lag)])
-                shifts.push_back(bestShift(rows[size_t(y)], rows[size_t(y + lag)], 24));
-        if (shifts.empty()) return std::nullopt;
-        std::nth_element(shifts.begin(), shifts.begin() + std::ptrdiff_t(shifts.size() / 2), shifts.end());
-        const double perLine = shifts[shifts.size() / 2] / lag;  // bins a line moves on
+            if (const auto likeness = shiftLikeness(rows[size_t(y)], rows[size_t(y + lag)], kReach)) {
+                for (size_t s = 0; s < total.size(); ++s) total[s] += (*likeness)[s];
+                ++pairs;
+            }
+        if (pairs == 0) return std::nullopt;
+        const double perLine = peakShift(total, kReach) / lag;  // bins a line moves on
         period += perLine * period / kColumns;
     }
 
