@@ -445,6 +445,7 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
         }
         if (!options.noApt && mayStart(tone, rates)) {
             report.pictureEnd = tone.start;
+            report.cutByNextStart = true;
             break;
         }
     }
