@@ -39,9 +39,9 @@ class ConversionTest : public TestWithDirectory {
 protected:
     // Converts fixture and reads the GIF back; the colour table must be the
     // grey ramp of the picture's mode.
-    Rows convertAndRead(const FaxFixture& fixture) {
+    Rows convertAndRead(const FaxFixture& fixture, int status = kExitSuccess) {
         writeFaxFile(dir + "in.fax", fixture);
-        EXPECT_EQ(convert(dir + "in.fax", dir + "out"), 0);
+        EXPECT_EQ(convert(dir + "in.fax", dir + "out"), status);
         std::string error;
         auto gif = slurpGif(dir + "out.gif", &error);
         if (!gif) {
@@ -156,7 +156,8 @@ TEST_F(ConversionTest, an_incomplete_last_version_3_3_line_is_not_written_or_cou
     FaxFixture fixture = picture(pixelMode64Greys, true, 20, rows);
     fixture.records.resize(fixture.records.size() - 2);  // the last line lacks two planes
     rows.pop_back();
-    Rows read = convertAndRead(fixture);
+    // The GIF of the whole lines is written; the damage fails the run.
+    Rows read = convertAndRead(fixture, kExitFailure);
     EXPECT_EQ(read, rows);
     int height = 0;
     readGifRows(dir + "out.gif", &height);
@@ -188,6 +189,18 @@ TEST_F(ConversionTest, a_key_stops_the_conversion_and_drops_a_line_it_interrupts
         rows.resize(c.rows);
         EXPECT_EQ(read, rows);
     }
+}
+
+// A picture of a million pixels or more is decoded on a second thread while
+// this one compresses: the same pixels, and a key stops it at the same line.
+TEST_F(ConversionTest, a_picture_decoded_on_a_second_thread_reads_back_exactly_and_stops_at_a_key) {
+    Rows rows = randomRows(1024, 1024, 16, 43);
+    EXPECT_EQ(convertAndRead(picture(pixelMode16Greys, true, 1024, rows)), rows);
+    writeFaxFile(dir + "key.fax", picture(pixelMode16Greys, false, 1024, rows));
+    EXPECT_EQ(convert(dir + "key.fax", dir + "key", keyFromCall(700)), 0);
+    rows.resize(700);
+    int height = 0;
+    EXPECT_EQ(readGifRows(dir + "key.gif", &height), rows);
 }
 
 }  // namespace
