@@ -1,0 +1,53 @@
+// The decimating low-pass: a linear-phase FIR filter on a complex signal
+// (real and imaginary parts in separate arrays) that keeps every
+// decimation-th output and computes only those. Fed in pieces of any size;
+// the last samples of a piece stay as the history of the next.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+// A Hamming-windowed sinc of unit gain at 0 Hz, cutoff and transition in
+// Hz at rate; an odd number of taps, as many as the transition needs.
+std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate);
+
+// One piece's outputs: samples real/imaginary[0 .. samples), each output
+// the window of length samples that ends at firstEnd, firstEnd +
+// decimation, ...; gives the end of the first output it did not compute.
+struct FilterRun {
+    const float* taps;
+    const float* real;
+    const float* imaginary;
+    size_t length, samples, firstEnd, decimation;
+};
+using FilterKernel = size_t (*)(const FilterRun& run, std::vector<std::complex<float>>& output);
+// The fastest kernel this processor has; every kernel gives the same bits.
+FilterKernel filterKernel();
+
+class DecimatingLowPass {
+public:
+    DecimatingLowPass(std::span<const float> taps, size_t decimation, FilterKernel kernel = filterKernel());
+
+    size_t decimation() const { return decimation_; }
+    // Input samples by which an output lags the newest sample it uses: half
+    // the filter's length.
+    double delay() const { return double(tapCount_ - 1) / 2; }
+
+    // Filters the next samples and appends one output for every decimation
+    // inputs; the first output ends at the decimation-th input sample.
+    void push(std::span<const float> real, std::span<const float> imaginary,
+              std::vector<std::complex<float>>& output);
+
+private:
+    size_t tapCount_;
+    size_t decimation_;
+    FilterKernel kernel_;
+    // The taps, oldest sample's first, led by zeros to a whole number of
+    // vectors (a zero tap adds nothing).
+    std::vector<float> taps_;
+    // The window's samples: history then the piece being filtered.
+    std::vector<float> real_, imaginary_;
+    size_t nextEnd_;  // index in real_ of the newest sample of the next output
+};
