@@ -1,16 +1,14 @@
 # Checks that torva's layers run one way: no file includes a header of a
 # layer above its own, and no include climbs out of its folder with "..".
-# Run as a test:  cmake -DTORVA_DIR=... -DFAXFILE_DIR=... -P check_layers.cmake
+# Run as a test:  cmake -DTORVA_DIR=... "-DTORVA_LAYERS=a;b" -DFAXFILE_DIR=... -P check_layers.cmake
+# TORVA_LAYERS names torva's layer folders from the bottom up.
 # Headers are included by their bare names, so a header name may belong to
 # one layer only.
 
-set(layers
-  "${FAXFILE_DIR}"
-  "${TORVA_DIR}/engine/hardware"
-  "${TORVA_DIR}/console/screen"
-  "${TORVA_DIR}/console/operator"
-  "${TORVA_DIR}/engine/transmission"
-  "${TORVA_DIR}/program")
+set(layers "${FAXFILE_DIR}")
+foreach(layer IN LISTS TORVA_LAYERS)
+  list(APPEND layers "${TORVA_DIR}/${layer}")
+endforeach()
 
 set(failures "")
 
