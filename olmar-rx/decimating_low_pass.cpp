@@ -93,6 +93,8 @@ __attribute__((target("avx2"))) size_t filterAvx2(const FilterRun& run, std::vec
 
 }  // namespace
 
+FilterKernel portableFilterKernel() { return filterPortable; }
+
 FilterKernel filterKernel() {
 #if defined(__x86_64__)
     // Asked once: in a virtual machine every question goes to the host.

@@ -23,8 +23,10 @@ struct FilterRun {
     size_t length, samples, firstEnd, decimation;
 };
 using FilterKernel = size_t (*)(const FilterRun& run, std::vector<std::complex<float>>& output);
-// The fastest kernel this processor has; every kernel gives the same bits.
+// The fastest kernel this processor has; every kernel gives the same bits
+// as the portable one, which every processor has.
 FilterKernel filterKernel();
+FilterKernel portableFilterKernel();
 
 class DecimatingLowPass {
 public:
