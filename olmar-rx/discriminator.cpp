@@ -24,6 +24,11 @@ Discriminator::Discriminator(double centre, double rate, double limit)
       high_(float(centre + limit)) {}
 
 void Discriminator::push(std::span<const std::complex<float>> signal, FrequencyTrack& track) {
+    const size_t first = track.frequency.size();
+    track.frequency.resize(first + signal.size());
+    track.amplitude.resize(first + signal.size());
+    float* frequencies = track.frequency.data() + first;
+    float* amplitudes = track.amplitude.data() + first;
     for (const std::complex<float> sample : signal) {
         // sample * conj(previous), written out: the phase step's sine and cosine.
         const float re = sample.real(), im = sample.imag();
@@ -31,7 +36,7 @@ void Discriminator::push(std::span<const std::complex<float>> signal, FrequencyT
         const float turnImaginary = im * previous_.real() - re * previous_.imag();
         previous_ = sample;
         const float frequency = centre_ + phaseAngle(turnImaginary, turnReal) * toHz_;
-        track.frequency.push_back(std::clamp(frequency, low_, high_));
-        track.amplitude.push_back(std::sqrt(re * re + im * im));
+        *frequencies++ = std::clamp(frequency, low_, high_);
+        *amplitudes++ = std::sqrt(re * re + im * im);
     }
 }
