@@ -1,8 +1,9 @@
 // The receiver's goals on the bundled 800 x 600 test chart, sent by torva
 // at 120 lines per minute: mean error against the source clean and in
 // noise, slant at +-300 ppm of clock error, the first line and the
-// horizontal alignment; and the decoding speed of a ten-minute recording at
-// 11025 Hz. The figures are counters of the benchmarks.
+// horizontal alignment; the decoding speed of a ten-minute recording at
+// 11025 and 48000 Hz, and live reception's share of one core. The figures
+// are counters of the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -74,17 +75,18 @@ void ChartClock(benchmark::State& state) {
     report(state, declared);
 }
 
-// A ten-minute recording at 11025 Hz, read from its file and decoded.
-void TenMinutesAt11025(benchmark::State& state) {
+// A ten-minute recording at the rate given, read from its file and decoded.
+void TenMinutes(benchmark::State& state) {
+    const auto rate = unsigned(state.range(0));
     static TemporaryFolder folder;
-    static const std::string wav = [] {
-        writeFaxPicture(testPattern(800, 1126), folder.file("long"));
+    const std::string wav = folder.file("long" + std::to_string(rate) + ".wav");
+    if (!std::filesystem::exists(wav)) {
+        if (!std::filesystem::exists(folder.file("long.001"))) writeFaxPicture(testPattern(800, 1126), folder.file("long"));
         TorvaRender render;
         render.linesPerMinute = 120;
-        render.rate = 11025;
-        renderWithTorva(folder.file("long.001"), folder.file("long.wav"), render);
-        return folder.file("long.wav");
-    }();
+        render.rate = rate;
+        renderWithTorva(folder.file("long.001"), wav, render);
+    }
     double seconds = 0;
     for (auto _ : state) {
         AudioRecording recording;
@@ -100,18 +102,19 @@ void TenMinutesAt11025(benchmark::State& state) {
         benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Live reception: the chart's transmission (resampled to 11025 Hz by
-// rendering it there) fed in sound-card blocks of a tenth of a second. The
-// share of one core is the CPU time over the audio's duration.
-void LiveAt11025(benchmark::State& state) {
+// Live reception: the chart's transmission rendered at the rate given (a
+// sound device gives 11025 Hz where it can, else often 48000 Hz) fed in
+// sound-card blocks of a tenth of a second. The share of one core is the
+// CPU time over the audio's duration.
+void Live(benchmark::State& state) {
+    const auto rate = unsigned(state.range(0));
     static TemporaryFolder folder;
-    static const Audio audio = [] {
-        TorvaRender render;
-        render.linesPerMinute = 120;
-        render.rate = 11025;
-        renderWithTorva(chart().folder.file("testchart.001"), folder.file("live.wav"), render);
-        return readAudio(folder.file("live.wav"));
-    }();
+    TorvaRender render;
+    render.linesPerMinute = 120;
+    render.rate = rate;
+    const std::string wav = folder.file("live" + std::to_string(rate) + ".wav");
+    renderWithTorva(chart().folder.file("testchart.001"), wav, render);
+    const Audio audio = readAudio(wav);
     int pictures = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
@@ -136,7 +139,7 @@ void LiveAt11025(benchmark::State& state) {
 BENCHMARK(ChartClean)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ChartNoise)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ChartClock)->Arg(15)->Arg(-15)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TenMinutesAt11025)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(LiveAt11025)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(TenMinutes)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Live)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();
