@@ -33,11 +33,13 @@ def low_pass_taps(cutoff, transition, rate):
     return taps / taps.sum()
 
 
-def demodulate(samples, rate, centre=1900.0, half_band=1100.0, transition=400.0, block=3 << 14):
+def demodulate(samples, rate, centre=1900.0, half_band=1100.0, transition=400.0, block=3 << 11):
     """The frequency track at a working rate of about 11 kHz. The recording
     goes through in blocks (mixed, filtered by overlap-add, decimated), so
-    no temporary is larger than a block."""
+    no temporary is larger than a block; blocks of 6144 samples (FFTs of
+    8192) were the fastest of those tried, from 3072 to 49152."""
     decimation = max(1, round(rate / 11025))
+    block -= block % decimation  # every block keeps the same phase of outputs
     taps = low_pass_taps(half_band + transition / 2, transition, rate)
     size = 1 << int(np.ceil(np.log2(block + len(taps) - 1)))
     spectrum = np.fft.fft(taps, size)
