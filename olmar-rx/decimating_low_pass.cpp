@@ -1,11 +1,9 @@
 // The filter's sum runs in a fixed number of lanes: tap i goes into lane
 // i % kLanes, and the lanes are added in one fixed tree at the end. The
 // lanes make the sum fast (no chain of dependent additions from the first
-// tap to the last) and keep its order the same on every processor and in
-// every build, so a recording always gives the same picture. The lanes are
-// held as vectors of four floats (every x86-64 processor has them) or of
-// eight where the processor has AVX2: the same additions in the same order
-// either way (no fused multiply-add), only fewer instructions.
+// tap to the last) and keep its order the same in every build and on every
+// processor, so a recording always gives the same picture. The lanes are
+// held as vectors of four floats, which every x86-64 processor has.
 #include "decimating_low_pass.h"
 
 #include <cmath>
@@ -17,29 +15,14 @@ namespace {
 // A Hamming window's transition is about 3.3 / N of the sample rate.
 constexpr double kHammingTransition = 3.3;
 
-constexpr size_t kLanes = 16;
+constexpr size_t kLanes = 16, kWidth = 4, kVectors = kLanes / kWidth;
+using Vector = float __attribute__((vector_size(kWidth * sizeof(float))));
 
-using Vector4 = float __attribute__((vector_size(4 * sizeof(float))));
-using Vector8 = float __attribute__((vector_size(8 * sizeof(float))));
+void load(Vector& vector, const float* from) { std::memcpy(&vector, from, sizeof vector); }
 
-template <typename Vector>
-struct Lanes {
-    static constexpr size_t kWidth = sizeof(Vector) / sizeof(float), kVectors = kLanes / kWidth;
-    Vector real[kVectors] = {}, imaginary[kVectors] = {};
-};
-
-// Vectors go by reference: as values they would be passed differently with
-// and without the wider registers.
-template <typename Vector>
-[[gnu::always_inline]] inline void load(Vector& vector, const float* from) {
-    std::memcpy(&vector, from, sizeof vector);
-}
-
-// The lanes' sum, halves first: the same tree for every vector width.
-template <typename Vector, size_t Vectors>
-[[gnu::always_inline]] inline float total(const Vector (&vectors)[Vectors]) {
+// The lanes' sum, halves first.
+float total(const Vector (&vectors)[kVectors]) {
     float part[kLanes];
-    static_assert(sizeof part == sizeof vectors);
     std::memcpy(part, vectors, sizeof part);
 #pragma GCC unroll 4
     for (size_t width = kLanes / 2; width > 0; width /= 2)
@@ -49,11 +32,8 @@ template <typename Vector, size_t Vectors>
 }
 
 // One output: the window of samples (oldest first) against the taps.
-template <typename Vector>
-[[gnu::always_inline]] inline std::complex<float> filterOne(const float* taps, const float* real,
-                                                            const float* imaginary, size_t length) {
-    constexpr size_t kWidth = Lanes<Vector>::kWidth, kVectors = Lanes<Vector>::kVectors;
-    Lanes<Vector> sum;
+std::complex<float> filterOne(const float* taps, const float* real, const float* imaginary, size_t length) {
+    Vector sumReal[kVectors] = {}, sumImaginary[kVectors] = {};
     for (size_t i = 0; i < length; i += kLanes) {
         // Unrolled, so that the vectors stay in registers at every optimisation level.
 #pragma GCC unroll 4
@@ -64,45 +44,14 @@ template <typename Vector>
             load(sampleImaginary, imaginary + i + v * kWidth);
             const Vector productReal = tap * sampleReal;
             const Vector productImaginary = tap * sampleImaginary;
-            sum.real[v] += productReal;
-            sum.imaginary[v] += productImaginary;
+            sumReal[v] += productReal;
+            sumImaginary[v] += productImaginary;
         }
     }
-    return {total(sum.real), total(sum.imaginary)};
+    return {total(sumReal), total(sumImaginary)};
 }
-
-template <typename Vector>
-[[gnu::always_inline]] inline size_t filterAll(const FilterRun& run, std::vector<std::complex<float>>& output) {
-    size_t end = run.firstEnd;
-    for (; end < run.samples; end += run.decimation) {
-        const size_t start = end + 1 - run.length;
-        output.push_back(filterOne<Vector>(run.taps, run.real + start, run.imaginary + start, run.length));
-    }
-    return end;
-}
-
-size_t filterPortable(const FilterRun& run, std::vector<std::complex<float>>& output) {
-    return filterAll<Vector4>(run, output);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) size_t filterAvx2(const FilterRun& run, std::vector<std::complex<float>>& output) {
-    return filterAll<Vector8>(run, output);
-}
-#endif
 
 }  // namespace
-
-FilterKernel portableFilterKernel() { return filterPortable; }
-
-FilterKernel filterKernel() {
-#if defined(__x86_64__)
-    // Asked once: in a virtual machine every question goes to the host.
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    if (avx2) return filterAvx2;
-#endif
-    return filterPortable;
-}
 
 std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate) {
     const size_t count = static_cast<size_t>(std::ceil(kHammingTransition * rate / transition)) | 1;
@@ -122,8 +71,8 @@ std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate) 
     return taps;
 }
 
-DecimatingLowPass::DecimatingLowPass(std::span<const float> taps, size_t decimation, FilterKernel kernel)
-    : tapCount_(taps.size()), decimation_(decimation), kernel_(kernel) {
+DecimatingLowPass::DecimatingLowPass(std::span<const float> taps, size_t decimation)
+    : tapCount_(taps.size()), decimation_(decimation) {
     const size_t padded = (taps.size() + kLanes - 1) / kLanes * kLanes;
     taps_.assign(padded - taps.size(), 0.0f);
     taps_.insert(taps_.end(), taps.begin(), taps.end());
@@ -138,8 +87,10 @@ void DecimatingLowPass::push(std::span<const float> real, std::span<const float>
     real_.insert(real_.end(), real.begin(), real.end());
     imaginary_.insert(imaginary_.end(), imaginary.begin(), imaginary.end());
     const size_t length = taps_.size();
-    nextEnd_ = kernel_({taps_.data(), real_.data(), imaginary_.data(), length, real_.size(), nextEnd_, decimation_},
-                       output);
+    for (; nextEnd_ < real_.size(); nextEnd_ += decimation_) {
+        const size_t start = nextEnd_ + 1 - length;
+        output.push_back(filterOne(taps_.data(), &real_[start], &imaginary_[start], length));
+    }
     // The history the next outputs need: the last length - 1 samples.
     const size_t drop = real_.size() - (length - 1);
     real_.erase(real_.begin(), real_.begin() + std::ptrdiff_t(drop));

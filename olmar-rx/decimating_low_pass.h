@@ -13,24 +13,9 @@
 // Hz at rate; an odd number of taps, as many as the transition needs.
 std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate);
 
-// One piece's outputs: samples real/imaginary[0 .. samples), each output
-// the window of length samples that ends at firstEnd, firstEnd +
-// decimation, ...; gives the end of the first output it did not compute.
-struct FilterRun {
-    const float* taps;
-    const float* real;
-    const float* imaginary;
-    size_t length, samples, firstEnd, decimation;
-};
-using FilterKernel = size_t (*)(const FilterRun& run, std::vector<std::complex<float>>& output);
-// The fastest kernel this processor has; every kernel gives the same bits
-// as the portable one, which every processor has.
-FilterKernel filterKernel();
-FilterKernel portableFilterKernel();
-
 class DecimatingLowPass {
 public:
-    DecimatingLowPass(std::span<const float> taps, size_t decimation, FilterKernel kernel = filterKernel());
+    DecimatingLowPass(std::span<const float> taps, size_t decimation);
 
     size_t decimation() const { return decimation_; }
     // Input samples by which an output lags the newest sample it uses: half
@@ -45,7 +30,6 @@ public:
 private:
     size_t tapCount_;
     size_t decimation_;
-    FilterKernel kernel_;
     // The taps, oldest sample's first, led by zeros to a whole number of
     // vectors (a zero tap adds nothing).
     std::vector<float> taps_;

@@ -29,9 +29,8 @@ Tone complexTone(double frequency, size_t count) {
     return tone;
 }
 
-std::vector<std::complex<float>> filtered(const std::vector<float>& taps, const Tone& tone, size_t piece,
-                                          FilterKernel kernel = filterKernel()) {
-    DecimatingLowPass filter(taps, kDecimation, kernel);
+std::vector<std::complex<float>> filtered(const std::vector<float>& taps, const Tone& tone, size_t piece) {
+    DecimatingLowPass filter(taps, kDecimation);
     std::vector<std::complex<float>> out;
     for (size_t at = 0; at < tone.real.size(); at += piece) {
         const size_t n = std::min(piece, tone.real.size() - at);
@@ -76,13 +75,11 @@ TEST(DecimatingLowPass, passes_the_band_and_stops_what_would_alias) {
     }
 }
 
-TEST(DecimatingLowPass, gives_the_same_bits_in_any_pieces_and_with_every_kernel) {
+TEST(DecimatingLowPass, gives_the_same_bits_in_any_pieces) {
     const std::vector<float> taps = lowPassTaps(900, 400, kRate);
     const Tone tone = complexTone(700, 30000);
     const auto whole = filtered(taps, tone, tone.real.size());
     for (size_t piece : {1, 3, 397, 4096}) EXPECT_EQ(filtered(taps, tone, piece), whole) << piece;
-    // The kernel chosen for this processor sums as the portable one does.
-    EXPECT_EQ(filtered(taps, tone, 4096, portableFilterKernel()), whole);
 }
 
 }  // namespace
