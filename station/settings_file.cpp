@@ -139,6 +139,10 @@ void loadSettings(const std::string& path, HardwareSettings& hardware,
     checkPort(hardware.pttPort);
     checkSigned(transmit.aptStart, 20, 700, 200);
     checkSigned(transmit.aptStop, 20, 700, 300);
+    // Loading keeps its own limit of 240 lines per minute, below the P
+    // dialog's 480: TORVA.CFG has always been read so. A faster rate lasts
+    // for the session it is set in; saved, it comes back as 120 at the next
+    // start, and every file read before reads the same now.
     checkSigned(transmit.linesPerMinute, 30, 240, 120);
     checkSigned(transmit.whiteFrequency, 1000, 5000, 2300);
     checkSigned(transmit.frequencySwing, 100, 900, 600);
@@ -148,12 +152,17 @@ int loadExistingSettings(const std::string& path, HardwareSettings& hardware, Tr
                          std::string& error) {
     // loadSettings takes a missing file for the defaults; a file named on
     // the command line must be there.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    // O_NONBLOCK: a FIFO of that name must not hold the program up waiting
+    // for a writer; it is no settings file.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
         error = path + ": cannot open: " + std::strerror(errno);
         return -1;
     }
-    ::close(descriptor);
+    if (!file.regularFile()) {
+        error = path + ": not a settings file (a folder, a FIFO or a device)";
+        return -1;
+    }
     loadSettings(path, hardware, transmit);
     return 0;
 }

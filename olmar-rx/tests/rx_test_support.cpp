@@ -12,6 +12,7 @@
 #include "line_codec.h"
 #include "line_record.h"
 #include "picture_output.h"
+#include "settings_file.h"
 #include "run_program.h"
 
 ReceivedPicture makePicture(int width, int lines, const LevelFunction& level) {
@@ -53,31 +54,23 @@ ReceivedPicture readFaxPicture(const std::string& file) {
 }
 
 void writeTorvaSettings(const std::string& file, const TorvaRender& render) {
-    std::vector<uint8_t> bytes;
-    auto put16 = [&](int v) {
-        bytes.push_back(uint8_t(v));
-        bytes.push_back(uint8_t(v >> 8));
-    };
-    const uint32_t clock = 1193182;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(clock >> shift));
-    put16(0);
-    put16(0);
-    put16(render.aptStart);
-    put16(render.aptStop);
-    put16(render.linesPerMinute);
-    put16(render.white);
-    put16(render.swing);
-    if (!writeBytes(file, bytes)) throw std::runtime_error("cannot write " + file);
+    TransmitParameters transmit;
+    transmit.aptStart = static_cast<uint16_t>(render.aptStart);
+    transmit.aptStop = static_cast<uint16_t>(render.aptStop);
+    transmit.linesPerMinute = static_cast<uint16_t>(render.linesPerMinute);
+    transmit.whiteFrequency = static_cast<uint16_t>(render.white);
+    transmit.frequencySwing = static_cast<uint16_t>(render.swing);
+    const SettingsBytes bytes = encodeSettings(HardwareSettings{}, transmit);
+    if (!writeBytes(file, {bytes.begin(), bytes.end()})) throw std::runtime_error("cannot write " + file);
 }
 
 int renderWithTorva(const std::string& fax, const std::string& wav, const TorvaRender& render) {
-    // torva reads TORVA.CFG beside its executable: a copy of it in a folder
-    // of the test's own keeps the settings to this render.
+    // The settings of this render only, in a file of the test's own.
     TemporaryFolder home("olmar-rx");
-    const std::string program = home.file("torva");
-    std::filesystem::copy_file(TORVA_EXECUTABLE, program);
     writeTorvaSettings(home.file("TORVA.CFG"), render);
-    return runProgram(program, {"--send", fax, "--audio", wav, "--rate", std::to_string(render.rate)}).status;
+    return runProgram(TORVA_EXECUTABLE, {"--settings", home.file("TORVA.CFG"), "--send", fax, "--audio", wav,
+                                         "--rate", std::to_string(render.rate)})
+        .status;
 }
 
 Audio readAudio(const std::string& file) {

@@ -22,18 +22,13 @@ struct Settings {
     TransmitParameters transmit;
 };
 
+// The file's bytes for these values, written by the codec (whose layout
+// the_bytes_lie_in_file_order_little_endian checks byte by byte).
 std::vector<uint8_t> settingsBytes(int32_t timerClock, uint16_t modemPort, uint16_t pttPort,
                                    std::array<uint16_t, 5> transmit) {
-    std::vector<uint8_t> bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(timerClock) >> shift));
-    const auto word = [&](uint16_t value) {
-        bytes.push_back(static_cast<uint8_t>(value));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    };
-    word(modemPort);
-    word(pttPort);
-    for (uint16_t value : transmit) word(value);
-    return bytes;
+    const SettingsBytes bytes = encodeSettings({timerClock, modemPort, pttPort},
+                                               {transmit[0], transmit[1], transmit[2], transmit[3], transmit[4]});
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string settingsFile(const std::filesystem::path& directory) { return (directory / "TORVA.CFG").string(); }
@@ -56,6 +51,23 @@ void expectDefaults(const Settings& s) {
 }
 
 TEST_F(SettingsTest, a_missing_file_gives_the_defaults) { expectDefaults(load(directory)); }
+
+TEST(SettingsBytesTest, the_bytes_lie_in_file_order_little_endian) {
+    const SettingsBytes expected = {
+        0x40, 0x42, 0x0F, 0x00,  // timer clock 1000000
+        0x78, 0x03,              // modem port 0x378
+        0xE8, 0x02,              // PTT port 0x2E8
+        0x14, 0x00,              // APT start 20
+        0xBC, 0x02,              // APT stop 700
+        0xF0, 0x00,              // 240 lines per minute
+        0x88, 0x13,              // white frequency 5000
+        0x84, 0x03,              // swing 900
+    };
+    EXPECT_EQ(encodeSettings({1000000, 0x378, 0x2E8}, {20, 700, 240, 5000, 900}), expected);
+    // Written as they are, also out of range: a negative clock in two's complement.
+    EXPECT_EQ(encodeSettings({-2, 0, 0}, {}).front(), 0xFE);
+    EXPECT_EQ(encodeSettings({-2, 0, 0}, {})[3], 0xFF);
+}
 
 TEST_F(SettingsTest, a_good_file_is_taken_whole) {
     writeBytes(directory / "TORVA.CFG", settingsBytes(1400000, 0x378, 0x2E8, {20, 700, 240, 5000, 900}));
@@ -184,27 +196,27 @@ TEST_F(SettingsTest, a_settings_file_that_is_no_regular_file_is_ignored_and_neve
     EXPECT_FALSE(saveSettings(settingsFile(directory), settings.hardware, settings.transmit));
 }
 
-TEST(SettingsLocationTest, beside_the_program_per_user_or_named) {
+TEST(SettingsLocationTest, beside_the_program_in_its_build_tree_per_user_when_installed_or_named) {
     struct Case {
         SettingsPlaces places;
         const char* chosen;
     };
     const Case cases[] = {
-        {{"", "/opt/olmar/", true, false, "/x", "/home/op"}, "/opt/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, true, "/x", "/home/op"}, "/usr/bin/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "/home/op/cfg", "/home/op"}, "/home/op/cfg/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "relative", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "", ""}, "/usr/bin/TORVA.CFG"},
-        {{"station.cfg", "/opt/olmar/", true, true, "/x", "/home/op"}, "station.cfg"},
+        {{"", "/src/olmar/build/torva/", true, "/x", "/home/op"}, "/src/olmar/build/torva/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "/home/op/cfg", "/home/op"}, "/home/op/cfg/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "relative", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "", ""}, "/usr/bin/TORVA.CFG"},
+        {{"station.cfg", "/opt/olmar/", true, "/x", "/home/op"}, "station.cfg"},
     };
     for (const Case& c : cases) EXPECT_EQ(chooseSettingsFile(c.places), c.chosen) << c.chosen;
 }
 
-// The environment rules on the real file system: a program folder torva
-// cannot write (here one that does not exist, which holds even for root)
-// sends the file to the operator's home; a writable one keeps it beside.
-TEST_F(SettingsTest, the_file_is_found_in_a_temporary_home_unless_the_program_folder_is_writable) {
+// The environment rules on the real file system: an installed program, in
+// a folder it may write to and with a TORVA.CFG already beside it, still
+// keeps its settings in the operator's home; only the build folder itself
+// keeps them beside the program.
+TEST_F(SettingsTest, an_installed_program_keeps_its_settings_in_the_home_even_in_a_writable_folder) {
     struct SavedVariable {
         explicit SavedVariable(const char* name) : name_(name) {
             if (const char* value = getenv(name)) value_ = value, set_ = true;
@@ -214,15 +226,20 @@ TEST_F(SettingsTest, the_file_is_found_in_a_temporary_home_unless_the_program_fo
         std::string value_;
         bool set_ = false;
     } home("HOME"), xdg("XDG_CONFIG_HOME");
+    const std::filesystem::path installed = directory / "bin";
+    std::filesystem::create_directory(installed);
+    const std::string installedFolder = installed.string() + "/";
+    ASSERT_TRUE(saveSettings(settingsFile(installed), HardwareSettings{}, TransmitParameters{}));
     setenv("HOME", directory.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+    EXPECT_EQ(findSettingsFile("", installedFolder, directory.string()),
               (directory / ".config" / "olmar" / "TORVA.CFG").string());
     setenv("XDG_CONFIG_HOME", (directory / "xdg").c_str(), 1);
-    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+    EXPECT_EQ(findSettingsFile("", installedFolder, directory.string()),
               (directory / "xdg" / "olmar" / "TORVA.CFG").string());
-    EXPECT_EQ(findSettingsFile("", directory.string() + "/"), settingsFile(directory));
-    EXPECT_EQ(findSettingsFile("named.cfg", directory.string() + "/"), "named.cfg");
+    EXPECT_EQ(findSettingsFile("", installedFolder, ""), (directory / "xdg" / "olmar" / "TORVA.CFG").string());
+    EXPECT_EQ(findSettingsFile("", directory.string() + "/", directory.string()), settingsFile(directory));
+    EXPECT_EQ(findSettingsFile("named.cfg", directory.string() + "/", directory.string()), "named.cfg");
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ struct IndexWait {
     const std::atomic<uint16_t>* index = nullptr;
     uint16_t value = 0;
     bool untilEqual = false;
+    // A key ends the wait too, so that a transmission stopped by the
+    // operator does not first wait out a line. Only a machine that runs in
+    // real time heeds it: where the foreground's waits run the machine
+    // themselves, no wall-clock time passes in them.
+    bool endsOnKey = false;
     bool waiting() const { return (index->load(std::memory_order_acquire) == value) != untilEqual; }
 };
 
@@ -54,7 +59,7 @@ public:
     // Speaker gate and data bits (port 0x61 bits 0 and 1).
     virtual void speakerOn() = 0;
     virtual void speakerOff() = 0;
-    // Divisor 1193181 / frequency from the nominal clock; 18 Hz or less does nothing.
+    // Divisor kSteadyToneClock (1193181) / frequency; 18 Hz or less does nothing.
     virtual void steadyTone(unsigned frequency) = 0;
     // Non-specific end of interrupt to the 8259.
     virtual void endOfInterrupt() = 0;

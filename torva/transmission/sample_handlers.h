@@ -15,7 +15,7 @@
 
 #include "line_ring.h"
 #include "pc_hardware.h"
-#include "tone_table.h"
+#include "tone_clock.h"
 
 struct SignalState {
     PcHardware* hardware = nullptr;

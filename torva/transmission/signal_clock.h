@@ -13,9 +13,8 @@
 
 #include "line_ring.h"
 #include "pc_hardware.h"
-#include "sample_clock.h"
+#include "tone_clock.h"
 #include "sample_handlers.h"
-#include "tone_table.h"
 
 class SignalClock {
 public:

@@ -1,8 +1,7 @@
 // The divisors of the tones and the sample clock, from the settings.
 #include <gtest/gtest.h>
 
-#include "sample_clock.h"
-#include "tone_table.h"
+#include "tone_clock.h"
 
 namespace {
 

@@ -16,13 +16,12 @@
 
 #include "fax_fixture.h"
 #include "fax_header.h"
-#include "sample_clock.h"
+#include "tone_clock.h"
 #include "temporary_folder.h"
 #include "scripted_keyboard.h"
 #include "simulated_pc.h"
 #include "text_console.h"
 #include "text_windows.h"
-#include "tone_table.h"
 #include "torva_session.h"
 
 constexpr uint64_t kStandardPeriod = kSystemTickCount;

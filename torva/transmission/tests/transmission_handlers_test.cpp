@@ -6,7 +6,7 @@
 
 #include "line_ring.h"
 #include "sample_handlers.h"
-#include "tone_table.h"
+#include "tone_clock.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include "headless_modes.h"
 #include "transmission.h"
 #include "transmission_fixture.h"
-#include "tone_table.h"
-#include "transmission_run.h"
+#include "tone_clock.h"
 
 namespace {
 

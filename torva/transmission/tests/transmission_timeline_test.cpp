@@ -2,7 +2,7 @@
 // virtual time, and the same transmission on the speaker path.
 #include "transmission.h"
 #include "transmission_fixture.h"
-#include "tone_table.h"
+#include "tone_clock.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,14 @@
-// Tone divisors: every tone torva makes is the timer's input clock divided
-// by a count, and these are the counts. The divisions happen here, once per
-// tone sequence, so that the interrupt handlers only look values up.
+// The timer counts of a transmission, worked out once per tone sequence so
+// that the interrupt handlers only look values up. Tone divisors: every
+// tone torva makes is the timer's input clock divided by a count. The
+// sample clock: the channel 0 period of one Sample, split into a whole
+// count and a 15-bit fraction, so that a line of pixelsPerLine Samples
+// lasts 60 / linesPerMinute seconds on average.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "settings_file.h"
 
@@ -26,3 +30,15 @@ unsigned highestTone(const HardwareSettings& hardware, const TransmitParameters&
 // The lowest sample rate that carries a tone of frequency hertz below its
 // Nyquist frequency (half the rate).
 unsigned rateForTone(unsigned frequency);
+
+struct SampleClock {
+    uint16_t sampleReload = 0;  // whole timer counts per Sample
+    uint16_t fractionStep = 0;  // the rest, in 1/32768 of a count (0..32767)
+};
+
+// Counts per Sample = timerClock / linesPerMinute * 60 / pixelsPerLine.
+// Empty when that period cannot be made: its whole part does not fit the
+// 16-bit counter or is below 2 counts (or the line has no pixels), so the
+// line rate cannot be sent with this picture width at all.
+std::optional<SampleClock> computeSampleClock(int32_t timerClock, uint16_t linesPerMinute,
+                                              uint16_t pixelsPerLine);
