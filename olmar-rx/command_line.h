@@ -28,5 +28,6 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
 
 const char* usageText();
 
-// The output base of an input: its name without the extension, in its folder.
+// The output base of an input: its name without the extension and -rx
+// after it, in its folder, so no file the picture was sent from is met.
 std::string defaultOutputBase(const std::string& input);
