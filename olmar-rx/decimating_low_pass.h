@@ -20,7 +20,7 @@ public:
     size_t decimation() const { return decimation_; }
     // Input samples by which an output lags the newest sample it uses: half
     // the filter's length.
-    double delay() const { return double(tapCount_ - 1) / 2; }
+    double delay() const { return double(taps_.size() - 1) / 2; }
 
     // Filters the next samples and appends one output for every decimation
     // inputs; the first output ends at the decimation-th input sample.
@@ -28,12 +28,11 @@ public:
               std::vector<std::complex<float>>& output);
 
 private:
-    size_t tapCount_;
     size_t decimation_;
-    // The taps, oldest sample's first, led by zeros to a whole number of
-    // vectors (a zero tap adds nothing).
-    std::vector<float> taps_;
+    std::vector<float> taps_;  // the oldest sample's first
     // The window's samples: history then the piece being filtered.
     std::vector<float> real_, imaginary_;
     size_t nextEnd_;  // index in real_ of the newest sample of the next output
+    // The piece's samples laid out by phase, reused from piece to piece.
+    std::vector<float> phaseReal_, phaseImaginary_;
 };

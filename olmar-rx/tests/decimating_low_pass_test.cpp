@@ -1,6 +1,7 @@
-// The decimating low-pass against a direct double-precision convolution,
-// and its response: a tone in the pass band through at unit gain, one in
-// the stop band gone.
+// The decimating low-pass against a direct convolution (in double
+// precision, and in single precision summed in the same order), and its
+// response: a tone in the pass band through at unit gain, one in the stop
+// band gone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,8 +30,9 @@ Tone complexTone(double frequency, size_t count) {
     return tone;
 }
 
-std::vector<std::complex<float>> filtered(const std::vector<float>& taps, const Tone& tone, size_t piece) {
-    DecimatingLowPass filter(taps, kDecimation);
+std::vector<std::complex<float>> filtered(const std::vector<float>& taps, const Tone& tone, size_t piece,
+                                          size_t decimation = kDecimation) {
+    DecimatingLowPass filter(taps, decimation);
     std::vector<std::complex<float>> out;
     for (size_t at = 0; at < tone.real.size(); at += piece) {
         const size_t n = std::min(piece, tone.real.size() - at);
@@ -47,17 +49,26 @@ TEST(DecimatingLowPass, keeps_every_decimated_output_of_the_direct_convolution) 
         input.real[n] = float(std::sin(double(n * n % 7919)));
         input.imaginary[n] = float(std::cos(double(n * 31 % 104729)));
     }
-    const auto out = filtered(taps, input, 1000);
-    ASSERT_EQ(out.size(), input.real.size() / kDecimation);
-    for (size_t m = 0; m < out.size(); ++m) {
-        // Output m ends at input sample (m + 1) * decimation - 1; silence before 0.
-        const auto end = std::ptrdiff_t((m + 1) * kDecimation - 1);
-        std::complex<double> exact = 0;
-        for (size_t i = 0; i < taps.size(); ++i) {
-            const std::ptrdiff_t n = end - std::ptrdiff_t(taps.size() - 1 - i);
-            if (n >= 0) exact += double(taps[i]) * std::complex<double>(input.real[size_t(n)], input.imaginary[size_t(n)]);
+    for (size_t decimation : {1, 3, 4}) {
+        const auto out = filtered(taps, input, 1000, decimation);
+        ASSERT_EQ(out.size(), input.real.size() / decimation);
+        for (size_t m = 0; m < out.size(); ++m) {
+            // Output m ends at input sample (m + 1) * decimation - 1; silence before 0.
+            const auto end = std::ptrdiff_t((m + 1) * decimation - 1);
+            std::complex<double> exact = 0;
+            float plainReal = 0, plainImaginary = 0;  // the taps in order, in single precision
+            for (size_t i = 0; i < taps.size(); ++i) {
+                const std::ptrdiff_t n = end - std::ptrdiff_t(taps.size() - 1 - i);
+                const float real = n >= 0 ? input.real[size_t(n)] : 0;
+                const float imaginary = n >= 0 ? input.imaginary[size_t(n)] : 0;
+                exact += double(taps[i]) * std::complex<double>(real, imaginary);
+                plainReal += taps[i] * real;
+                plainImaginary += taps[i] * imaginary;
+            }
+            ASSERT_LT(std::abs(exact - std::complex<double>(out[m])), 2e-5) << decimation << ": " << m;
+            // Summed in the same order, so to the last bit.
+            ASSERT_EQ(out[m], std::complex<float>(plainReal, plainImaginary)) << decimation << ": " << m;
         }
-        ASSERT_LT(std::abs(exact - std::complex<double>(out[m])), 2e-5) << m;
     }
 }
 
