@@ -86,6 +86,9 @@ struct ConversionState {
     bool splitColours = false;
     bool listColourMap = false;
     int requestedModul = 0;  // 0: the optimum modul
+    // --mode: the IOC of the standard mode the header states as its modul
+    // (0 without it, or when an -m after it changed the modul).
+    int modeModul = 0;
     int requestedWidth = 0;  // -w: the fax picture's width; 0: the picture's own
 
     // Names: the arguments cut at the first "." of their file-name part, and

@@ -51,6 +51,10 @@ void printUsage(std::FILE* out) {
 // What the usage above does not say: the options and pictures beyond it.
 void printMoreUsage(std::FILE* out) {
     std::fputs("  option -w N scales the picture to N pixels wide (16 to 1600).\r\n"
+               "  option --mode wefax576 or --mode wefax288 makes a chart for that weather-fax\r\n"
+               "  mode: 64 greys and the modul of its IOC (as -6 -m576 or -6 -m288), to be sent\r\n"
+               "  with torva's --mode of the same name.\r\n"
+               "  A picture named with its extension is read as given when it exists.\r\n"
                "  Pictures may be GIF (87a, 89a), PNG, JPEG or WebP, recognised by their\r\n"
                "  content; pictures wider or taller than 1600 pixels are scaled to fit.\r\n"
                "  -h or --help shows this text, --version the version.\r\n\n",
@@ -353,8 +357,11 @@ bool pictureStart(const std::string& name, FaxFile& file, std::array<uint8_t, kF
 
 int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
     std::fputs("\nGIF->FAX converter V1.3\r\n", messages);
-    if (arguments.empty() || arguments.size() > kMostArguments + widthArguments(arguments)) {
+    if (arguments.empty() || arguments.size() > kMostArguments + extraArguments(arguments)) {
+        // The whole usage, as --help shows it: the options beyond the first
+        // lines are kavrel's as much as those.
         printUsage(messages);
+        printMoreUsage(messages);
         return 1;
     }
     ConversionState state;
@@ -371,6 +378,9 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
         case Request::version: return 0;
         case Request::badWidth:
             std::fputs("option -w takes a width of 16 to 1600 pixels\r\n", messages);
+            return 1;
+        case Request::badMode:
+            std::fputs("option --mode takes wefax576 or wefax288\r\n", messages);
             return 1;
         case Request::convert: break;
     }

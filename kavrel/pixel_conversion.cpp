@@ -89,6 +89,10 @@ void computeLineScale(ConversionState& state, uint16_t faxWidth, uint16_t faxHei
     }
     state.headerModul =
         static_cast<uint16_t>(std::trunc(state.plannedLineCount / height * (width * kModulFactor)));
+    // The whole lines give the mode's IOC to within one line, which the
+    // truncation above would state one below it: a chart made for a
+    // standard mode says that mode's IOC, as its receivers and torva expect.
+    if (state.modeModul != 0) state.headerModul = static_cast<uint16_t>(state.modeModul);
 }
 
 int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget) {

@@ -16,7 +16,7 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
 uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
 
 // Sets lineScale, plannedLineCount and headerModul from the picture size and
-// the requested modul; the second form for a fax picture of width x height
+// the requested modul (the header states the mode's IOC for --mode); the second form for a fax picture of width x height
 // made from a picture of another size.
 void computeLineScale(ConversionState& state);
 void computeLineScale(ConversionState& state, uint16_t width, uint16_t height);

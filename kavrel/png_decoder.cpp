@@ -19,8 +19,18 @@ struct FreeContext {
 constexpr size_t kLargestChunk = size_t{64} << 20;
 
 bool damaged(const SpngLibrary& spng, PictureProblem& problem, int error) {
-    problem.text = std::string("damaged PNG file: ") + spng.strerror(error);
+    problem.text = std::string("damaged PNG file: ") +
+                   (error == SPNG_IO_EOF ? "it ends before its end chunk" : spng.strerror(error));
     return false;
+}
+
+// After the last row: the rest of the file up to its end chunk, so that a
+// last image data chunk whose checksum fails, and a file cut short after
+// the image data, are told as damaged. The rows come before the last
+// chunk's checksum is read.
+bool readToTheEnd(const SpngLibrary& spng, spng_ctx* png, PictureProblem& problem) {
+    if (int error = spng.decode_chunks(png)) return damaged(spng, problem, error);
+    return true;
 }
 
 
@@ -65,7 +75,7 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
             int error = spng->decode_row(png, row.data(), row.size());
             if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(*spng, problem, error);
         }
-        return true;
+        return readToTheEnd(*spng, png, problem);
     }
     const int format = deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     const size_t rowBytes = size_t{deep ? 8u : 4u} * header.width;
@@ -88,7 +98,7 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
         if (int error = spng->decode_image(png, decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
             return damaged(*spng, problem, error);
         for (uint32_t y = 0; y < header.height; ++y) deliver(std::span(decoded).subspan(rowBytes * y, rowBytes), y);
-        return true;
+        return readToTheEnd(*spng, png, problem);
     }
     if (int error = spng->decode_image(png, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return damaged(*spng, problem, error);
@@ -98,5 +108,5 @@ bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProble
         if (error != 0 && !(error == SPNG_EOI && y + 1 == header.height)) return damaged(*spng, problem, error);
         deliver(decoded, y);
     }
-    return true;
+    return readToTheEnd(*spng, png, problem);
 }

@@ -34,7 +34,8 @@ Loaded load() {
                 find(handle, "spng_set_png_buffer", l.set_png_buffer, e) &&
                 find(handle, "spng_get_ihdr", l.get_ihdr, e) && find(handle, "spng_get_trns", l.get_trns, e) &&
                 find(handle, "spng_decode_image", l.decode_image, e) &&
-                find(handle, "spng_decode_row", l.decode_row, e) && find(handle, "spng_strerror", l.strerror, e);
+                find(handle, "spng_decode_row", l.decode_row, e) &&
+                find(handle, "spng_decode_chunks", l.decode_chunks, e) && find(handle, "spng_strerror", l.strerror, e);
     // The handle stays open for the rest of the run.
     return loaded;
 }

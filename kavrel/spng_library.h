@@ -16,6 +16,7 @@ struct SpngLibrary {
     decltype(&spng_get_trns) get_trns;
     decltype(&spng_decode_image) decode_image;
     decltype(&spng_decode_row) decode_row;
+    decltype(&spng_decode_chunks) decode_chunks;
     decltype(&spng_strerror) strerror;
 };
 
