@@ -11,8 +11,9 @@ constexpr double kWorkingRate = 11025;
 // The low-pass's cutoff stays this far inside the working rate's Nyquist
 // frequency, so what aliases back lies in the filter's stop band.
 constexpr double kNyquistMargin = 0.9;
-// Input samples mixed and filtered in one go: small enough to stay in the
-// first-level cache, large enough that the per-piece work is nothing.
+// Input samples mixed and filtered in one go: small enough that a piece's
+// mixed samples stay in the processor's cache between the mixer and the
+// filter, large enough that the work per piece is nothing.
 constexpr size_t kPiece = 4096;
 
 size_t decimationFor(unsigned inputRate) {

@@ -18,11 +18,11 @@ void Mixer::mix(std::span<const float> audio, std::span<float> real, std::span<f
     size_t done = 0;
     while (done < audio.size()) {
         const size_t run = std::min(audio.size() - done, kBlock - offset_);
-        const double pr = phasorReal_, pi = phasorImaginary_;
+        const double startReal = phasorReal_, startImaginary = phasorImaginary_;
         for (size_t i = 0; i < run; ++i) {
             const size_t k = offset_ + i;
-            const double oscillatorReal = pr * turnReal_[k] - pi * turnImaginary_[k];
-            const double oscillatorImaginary = pr * turnImaginary_[k] + pi * turnReal_[k];
+            const double oscillatorReal = startReal * turnReal_[k] - startImaginary * turnImaginary_[k];
+            const double oscillatorImaginary = startReal * turnImaginary_[k] + startImaginary * turnReal_[k];
             const double sample = audio[done + i];
             real[done + i] = float(sample * oscillatorReal);
             imaginary[done + i] = float(sample * oscillatorImaginary);
@@ -31,8 +31,8 @@ void Mixer::mix(std::span<const float> audio, std::span<float> real, std::span<f
         offset_ += run;
         if (offset_ == kBlock) {
             offset_ = 0;
-            const double nextReal = pr * blockStepReal_ - pi * blockStepImaginary_;
-            const double nextImaginary = pr * blockStepImaginary_ + pi * blockStepReal_;
+            const double nextReal = startReal * blockStepReal_ - startImaginary * blockStepImaginary_;
+            const double nextImaginary = startReal * blockStepImaginary_ + startImaginary * blockStepReal_;
             // Kept on the unit circle once a block, so the amplitude never drifts.
             const double length = std::hypot(nextReal, nextImaginary);
             phasorReal_ = nextReal / length;
