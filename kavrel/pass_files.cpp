@@ -152,14 +152,6 @@ int finishOutput(ConversionState& state) {
     return 0;
 }
 
-void abandonOutput(ConversionState& state) {
-    for (int channel : channelsInUse(state)) {
-        state.outputFiles[channel].close();
-        state.previousFiles[channel].close();
-    }
-    publishOutput(state, false);
-}
-
 bool publishOutput(ConversionState& state, bool keep) {
     // The files take their names together: a run writing the same names at
     // the same time puts its set in place before or after this one's.

@@ -34,10 +34,6 @@ int writePassLine(ConversionState& state);
 // marker cannot be written.
 int finishOutput(ConversionState& state);
 
-// For a conversion whose picture turns out damaged: closes every file and
-// removes every file written, leaving nothing.
-void abandonOutput(ConversionState& state);
-
 // After finishOutput: with keep, every file still there takes its name (the
 // final files, or after an early end the pass files that hold the picture so
 // far); without, they are all removed and nothing is left. False when a file

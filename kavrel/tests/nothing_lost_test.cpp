@@ -98,7 +98,7 @@ TEST_F(NothingLost, a_failed_write_leaves_no_file_at_all) {
     for (bool interlaced : {false, true})
         for (bool xfszIgnored : {true, false}) {
             SCOPED_TRACE(std::to_string(interlaced) + std::to_string(xfszIgnored));
-            writePicture("BIG.gif", 1600, 500, interlaced);  // large enough for row threads
+            writePicture("BIG.gif", 1600, 500, interlaced);
             const std::string setUp = std::string(xfszIgnored ? "trap '' XFSZ; " : "") + "ulimit -f 16; ";
             RunResult run = runProgram({"-s", "BIG"}, setUp);
             if (xfszIgnored) EXPECT_EQ(run.status, 1);
@@ -128,8 +128,7 @@ TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all) {
     writePicture("pic.gif", 1600, 1600, true);
     // Once the first pass file is being written, the run is ended; or once
-    // a later pass, which a row thread begins while the decoder goes on, is
-    // half begun.
+    // a later pass is half begun.
     for (const char* shown : {"for output", "opening pic.gi3 for output"}) {
         SCOPED_TRACE(shown);
         StartedProgram kavrel({KAVREL_EXECUTABLE, {"-s", "-6", "pic"}});

@@ -2,13 +2,13 @@
 // Pillow, an animated GIF, PNG, JPEG and WebP. Each must give exactly what
 // the same pixels give through the GIF87a path.
 #include <gtest/gtest.h>
-#include <gif_lib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gif_test_files.h"
+#include "giflib_reader.h"
 #include "kavrel_test_support.h"
 #include "pixel_conversion.h"
 
@@ -55,22 +55,15 @@ protected:
 // giflib's reading of the first image of a GIF, its transparent colour made
 // white, written again as GIF87a.
 void writeGif87Twin(const std::string& gif, const std::string& twin) {
-    int error = 0;
-    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    const SavedImage& image = file->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
+    const auto image = slurpFirstImage(gif);
+    ASSERT_TRUE(image);
     TestPicture picture;
-    picture.width = image.ImageDesc.Width;
-    picture.height = image.ImageDesc.Height;
-    for (int i = 0; i < map->ColorCount; ++i)
-        picture.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-    GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(file, 0, &control) == GIF_OK && control.TransparentColor >= 0)
-        picture.palette.at(static_cast<size_t>(control.TransparentColor)) = {255, 255, 255};
-    picture.pixels.assign(image.RasterBits, image.RasterBits + picture.width * picture.height);
-    DGifCloseFile(file, &error);
+    picture.width = image->width;
+    picture.height = image->height;
+    for (const auto& colour : image->colours) picture.palette.push_back({colour[0], colour[1], colour[2]});
+    if (image->transparentColour >= 0)
+        picture.palette.at(static_cast<size_t>(image->transparentColour)) = {255, 255, 255};
+    picture.pixels = image->pixels;
     ASSERT_TRUE(writeGifWithGiflib(twin, picture));
 }
 
