@@ -242,7 +242,7 @@ std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rat
 
 namespace {
 
-bool found(const Reception& reception) {
+bool hasPicture(const Reception& reception) {
     return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff;
 }
 
@@ -295,17 +295,19 @@ std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsign
         double from = first.firstTime;
         for (;;) {
             Reception reception = findTransmission(first, tones, from, options, monitor);
-            if (!::found(reception)) {
+            if (!hasPicture(reception)) {
                 if (found.empty()) found.push_back(reception);
                 break;
             }
-            from = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
+            // On after the stop tone, or after the start tone that cut it.
+            const double next = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
             found.push_back(reception);
-            if (!reception.report.stop) break;
+            if (next <= from || next >= first.firstTime + double(first.frequency.size()) / first.rate - 1) break;
+            from = next;
         }
     }
     for (Reception& reception : found)
-        if (::found(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
+        if (hasPicture(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
     return found;
 }
 
@@ -431,16 +433,21 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
                          report.linesFromPicture ? "lines from the picture" : "phasing", phasing->pulses,
                          report.linesPerMinute, report.clockPpm, report.tuningOffset));
 
-    // The stop tone, always looked for: it ends the picture.
+    // The stop tone, always looked for: it ends the picture. Without one,
+    // the next transmission's start tone ends it, cut.
     report.pictureEnd = end;
     for (const AptTone& tone : tones) {
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
-        if (!among(nominalRate(tone, tuning), rates.stop) ||
-            !blackOrSilenceAfter(track, tone, report.black, report.white))
-            continue;
-        report.stop = tone;
-        report.pictureEnd = tone.start;
-        break;
+        if (among(nominalRate(tone, tuning), rates.stop) && blackOrSilenceAfter(track, tone, report.black, report.white)) {
+            report.stop = tone;
+            report.pictureEnd = tone.start;
+            break;
+        }
+        if (!options.noApt && mayStart(tone, rates)) {
+            report.pictureEnd = tone.start;
+            report.cutByNextStart = true;
+            break;
+        }
     }
 
     ReceivedPicture& picture = reception.picture;
