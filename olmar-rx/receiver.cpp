@@ -240,29 +240,27 @@ std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rat
     return tones;
 }
 
-namespace {
-
 bool hasPicture(const Reception& reception) {
     return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff;
 }
 
-// The matched look at one transmission: the audio from a little before it
-// to a little after it, demodulated again and the transmission found in it
-// once more. The matched track times the phasing edges more precisely; its
-// view of the tones counts only where it sees them as the first look did
-// (a fast stop tone may be too narrow a signal for it).
-void receiveMatched(std::span<const float> audio, unsigned rate, const std::vector<AptTone>& tones,
+double transmissionBegins(const ReceptionReport& report) {
+    return report.start ? report.start->start : report.phasing ? report.phasing->firstBoundary : report.pictureStart;
+}
+
+void receiveMatched(std::span<const float> audio, size_t audioStart, unsigned rate, const std::vector<AptTone>& tones,
                     const ReceiverOptions& options, Reception& reception, ReceptionMonitor* monitor) {
     const ReceptionReport& first = reception.report;
-    const double begins = first.start     ? first.start->start
-                          : first.phasing ? first.phasing->firstBoundary
-                                          : first.pictureStart;
-    const double from = std::max(0.0, begins - 2);
-    const double to = first.pictureEnd + 3;
-    const auto a = std::min(audio.size(), size_t(from * rate)), b = std::min(audio.size(), size_t(to * rate));
+    const double from = std::max(0.0, transmissionBegins(first) - kMatchedLead);
+    const double to = first.pictureEnd + kMatchedTail;
+    // In samples of the whole recording, then of the part held.
+    const auto clampedSample = [&](double seconds) {
+        return std::clamp(size_t(seconds * rate), audioStart, audioStart + audio.size()) - audioStart;
+    };
+    const size_t a = clampedSample(from), b = clampedSample(to);
     FrequencyTrack matched =
         demodulate(audio.subspan(a, b - a), matchedDemodulator(first, reception.picture.width, rate));
-    matched.firstTime += double(a) / rate;
+    matched.firstTime += double(audioStart + a) / rate;
     const Reception again = findTransmission(matched, tones, from, options);
     if (again.report.phasing.has_value() != first.phasing.has_value()) {
         // Not the same transmission seen again: the first look stands.
@@ -278,42 +276,6 @@ void receiveMatched(std::span<const float> audio, unsigned rate, const std::vect
         reception.picture.lines = lines;
     }
     readPicture(matched, reception, monitor);
-}
-
-}  // namespace
-
-std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,
-                                            const ReceiverOptions& options, ReceptionMonitor* monitor) {
-    // A first look finds the carrier, the tones, the phasing and the line
-    // rate of each transmission; each picture is then read through a
-    // demodulator matched to it.
-    std::vector<Reception> found;
-    std::vector<AptTone> tones;
-    {
-        const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
-        tones = findBothAptForms(audio, rate, 0, first);
-        double from = first.firstTime;
-        for (;;) {
-            Reception reception = findTransmission(first, tones, from, options, monitor);
-            if (!hasPicture(reception)) {
-                if (found.empty()) found.push_back(reception);
-                break;
-            }
-            // On after the stop tone, or after the start tone that cut it.
-            const double next = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
-            found.push_back(reception);
-            if (next <= from || next >= first.firstTime + double(first.frequency.size()) / first.rate - 1) break;
-            from = next;
-        }
-    }
-    for (Reception& reception : found)
-        if (hasPicture(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
-    return found;
-}
-
-Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
-                           ReceptionMonitor* monitor) {
-    return receiveTransmissions(audio, rate, options, monitor).front();
 }
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,

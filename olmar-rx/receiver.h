@@ -83,7 +83,8 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
 
 // Every transmission of a recording, in order: each demodulated once to
 // find it, once more matched to it to read the picture. When none is
-// found, the one entry says why.
+// found, the one entry says why. The recording goes through a
+// ReceptionStream (reception_stream.h) as a file read piece by piece does.
 std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,
                                             const ReceiverOptions& options, ReceptionMonitor* monitor = nullptr);
 // The first of them.
@@ -94,6 +95,27 @@ Reception receiveRecording(std::span<const float> audio, unsigned rate, const Re
 // lies at audioStart seconds of the track's time.
 std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rate, double audioStart,
                                       const FrequencyTrack& track);
+
+// A transmission found whose picture can be read.
+bool hasPicture(const Reception& reception);
+
+// Seconds at which a transmission found begins: its start tone, its
+// phasing, or its first line.
+double transmissionBegins(const ReceptionReport& report);
+
+// The matched look reads the audio from this much before a transmission
+// begins to this much after its picture ends (seconds).
+constexpr double kMatchedLead = 2, kMatchedTail = 3;
+
+// The matched look at one transmission found by the first: the audio from
+// a little before it to a little after it, demodulated again and the
+// transmission found in it once more, then its picture read. The matched
+// track times the phasing edges more precisely; its view of the tones
+// counts only where it sees them as the first look did (a fast stop tone
+// may be too narrow a signal for it). audio holds the recording's samples
+// from sample audioStart on.
+void receiveMatched(std::span<const float> audio, size_t audioStart, unsigned rate, const std::vector<AptTone>& tones,
+                    const ReceiverOptions& options, Reception& reception, ReceptionMonitor* monitor);
 
 // Finds the first transmission of the track that begins at or after from
 // (seconds): the stages, the measurements, the picture's width and number

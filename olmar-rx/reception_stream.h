@@ -1,0 +1,74 @@
+// Reception of a recording as it is read: the audio comes in pieces of any
+// size, and only a window of it is held, not the whole recording. The
+// pieces are demodulated as they come (the first look); when the window is
+// full the transmissions in it are found, those that have ended are
+// received (the matched look) and handed on, and what lies before the
+// next search is dropped. A transmission still under way at the window's
+// end keeps its audio from its beginning until its end is seen, so memory
+// grows with the longest transmission, never with the recording.
+//
+// A recording shorter than the window is found and received exactly as a
+// whole: one look at the end.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "fm_demodulator.h"
+#include "receiver.h"
+
+// The audio and first-look track held between looks (bytes, about): the
+// window a rate gets.
+constexpr size_t kWindowBudget = size_t(24) << 20;
+// A window is never shorter than this (seconds): a start tone and the
+// phasing after it fit in one.
+constexpr double kShortestWindow = 120;
+
+class ReceptionStream {
+public:
+    using PictureSink = std::function<void(Reception&& reception)>;
+
+    // windowSeconds 0 takes the window kWindowBudget gives the rate.
+    ReceptionStream(unsigned rate, const ReceiverOptions& options, PictureSink sink,
+                    ReceptionMonitor* monitor = nullptr, double windowSeconds = 0);
+
+    void push(std::span<const float> audio);
+    // The recording has ended: every transmission left is received. When
+    // none was found in the whole recording, the one returned says why;
+    // otherwise its status is received.
+    Reception finish();
+
+    // Samples of audio held now.
+    size_t held() const { return audio_.size(); }
+
+private:
+    // Finds and receives the transmissions of what is held; ending: the
+    // recording has ended, so a transmission at the end is as far as it came.
+    void look(bool ending);
+    // A cheap look, while a transmission runs past the window: whether any
+    // APT tone came since the last look (one may end it).
+    bool toneSince(double since) const;
+    // Drops the audio and the track before the seconds given.
+    void dropBefore(double seconds);
+    double heldEnd() const { return double(audioStart_ + audio_.size()) / rate_; }
+
+    unsigned rate_;
+    ReceiverOptions options_;
+    PictureSink sink_;
+    ReceptionMonitor* monitor_;
+    size_t window_;              // samples held before a look
+    FmDemodulator demodulator_;  // the first look's
+    std::vector<float> audio_;   // the recording from sample audioStart_ on
+    size_t audioStart_ = 0;
+    FrequencyTrack track_;       // the first look's track of the audio held
+    size_t trackDropped_ = 0;    // entries dropped from its front
+    double trackStart_ = 0;      // seconds at which the undropped track began
+    size_t nextLook_;            // samples held at which the next look comes
+    double from_ = 0;            // seconds: the next transmission begins at or after
+    bool underWay_ = false;      // a transmission runs past what is held
+    double lastLook_ = 0;        // seconds held at the last look
+    int received_ = 0;
+    Reception failure_;          // why nothing was found, as the looks saw it
+};
