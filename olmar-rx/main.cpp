@@ -9,13 +9,16 @@
 #include "command_line.h"
 #include "fm_demodulator.h"
 #include "live_session.h"
-#include "picture_output.h"
+#include "picture_series.h"
 #include "receiver.h"
+#include "reception_stream.h"
 #include "settings_file.h"
 
 namespace {
 
 constexpr const char* kVersion = "olmar-rx 1.0";
+// Audio frames read at a time.
+constexpr size_t kPieceFrames = 4096;
 
 // Progress on a terminal: the stages one per line, the line count in
 // place. Elsewhere (a log, a pipe) only the summary of each picture and
@@ -93,42 +96,36 @@ void summarise(int number, int count, const Reception& reception, const std::str
                  r.tuningOffset, reception.picture.lines, where.c_str(), endOf(reception).c_str());
 }
 
+// The recording is read piece by piece and each picture written as it is
+// received; the summaries follow at the end, when their count is known.
 int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
     std::string error;
-    AudioRecording recording;
-    if (readRecording(line.input, line.channel, recording, error) != 0) return fail(error);
-    const std::string base = line.output.empty() ? defaultOutputBase(line.input) : line.output;
+    AudioReader reader;
+    if (reader.open(line.input, line.channel, error) != 0) return fail(error);
+    PictureSeries series(line.output.empty() ? defaultOutputBase(line.input) : line.output, line.force);
     StderrMonitor monitor;
-    monitor.stage("demodulating " + std::to_string(recording.samples.size() / recording.rate) + " s at " +
-                  std::to_string(recording.rate) + " Hz");
-    const std::vector<Reception> found = receiveTransmissions(recording.samples, recording.rate, options, &monitor);
-    const bool none = found.size() == 1 && found[0].status != ReceptionStatus::received &&
-                      found[0].status != ReceptionStatus::cutOff && found[0].status != ReceptionStatus::tooShort;
-    if (none) return fail(refusal(found[0].status));
-
-    // The names of all pictures are free before any is written.
-    const int count = int(found.size());
-    std::vector<OutputNames> names;
-    for (int i = 0; i < count; ++i) {
-        names.push_back(outputNames(count == 1 ? base : base + "-" + std::to_string(i + 1)));
-        if (found[size_t(i)].status != ReceptionStatus::tooShort && checkOutputsFree(names.back(), line.force, error) != 0)
-            return fail(error);
+    monitor.stage("demodulating at " + std::to_string(reader.rate()) + " Hz");
+    bool writeFailed = false;
+    ReceptionStream stream(
+        reader.rate(), options,
+        [&](Reception&& reception) { writeFailed = writeFailed || series.add(std::move(reception), error) != 0; },
+        &monitor);
+    std::vector<float> piece;
+    for (;;) {
+        const long got = reader.read(piece, kPieceFrames, error);
+        if (got < 0) return fail(error);
+        if (got == 0) break;
+        stream.push(piece);
+        if (writeFailed) return fail(error);
     }
+    const Reception none = stream.finish();
+    if (writeFailed || series.finish(error) != 0) return fail(error);
+    const std::vector<PictureSeries::Entry>& entries = series.entries();
+    if (entries.empty()) return fail(refusal(none.status));
     bool allComplete = true;
-    for (int i = 0; i < count; ++i) {
-        const Reception& reception = found[size_t(i)];
-        const ReceivedPicture& picture = reception.picture;
-        allComplete = allComplete && reception.status == ReceptionStatus::received;
-        if (reception.status == ReceptionStatus::tooShort) {
-            summarise(i + 1, count, reception,
-                      "not written: fewer than " + std::to_string(kFewestLines) + " lines are no picture");
-            continue;
-        }
-        const int modul = reception.report.ioc ? reception.report.ioc : int(picture.width * 0.32);
-        if (writePicture(picture, modul, names[size_t(i)], line.force, error) != 0) return fail(error);
-        summarise(i + 1, count, reception,
-                  "wrote " + names[size_t(i)].fax + " and " + names[size_t(i)].png + " (" + std::to_string(picture.width) +
-                      " x " + std::to_string(picture.lines) + ")");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        allComplete = allComplete && entries[i].reception.status == ReceptionStatus::received;
+        summarise(int(i + 1), int(entries.size()), entries[i].reception, entries[i].where);
     }
     return allComplete ? 0 : 1;
 }
