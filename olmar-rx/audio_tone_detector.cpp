@@ -73,6 +73,13 @@ void AudioToneDetector::endBlock() {
 
 std::vector<AptTone> AudioToneDetector::tones() const { return joinToneBlocks(blocks_, AptForm::audio, search_); }
 
+void AudioToneDetector::forgetBefore(double seconds) {
+    const auto ended = size_t(std::max(0.0, seconds * rate_ / double(blockSize_)));
+    const size_t drop = std::min(blocks_.size(), ended > forgotten_ ? ended - forgotten_ : 0);
+    blocks_.erase(blocks_.begin(), blocks_.begin() + std::ptrdiff_t(drop));
+    forgotten_ += drop;
+}
+
 std::vector<AptTone> findAudioTones(std::span<const float> audio, unsigned rate, const AptSearch& search) {
     AudioToneDetector detector(rate, search);
     detector.push(audio);

@@ -20,6 +20,9 @@ public:
     // The tones so far; a tone still sounding at the end of what was pushed
     // is among them once it is sustained.
     std::vector<AptTone> tones() const;
+    // Forgets the blocks that ended before the seconds given: a stream of
+    // any length is looked at in little memory, the tones before are done with.
+    void forgetBefore(double seconds);
 
 private:
     void endBlock();
@@ -38,6 +41,7 @@ private:
     double power_ = 0, lowPower_ = 0;
     size_t blockStart_ = 0;   // input samples before the block under way
     std::vector<ToneBlock> blocks_;
+    size_t forgotten_ = 0;    // blocks dropped from the front of blocks_
 };
 
 // All audio tones of a recording at once.

@@ -230,12 +230,17 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
 
 std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rate, double audioStart,
                                       const FrequencyTrack& track) {
-    std::vector<AptTone> tones = findAptTones(track);
-    for (AptTone tone : findAudioTones(audio, rate)) {
+    std::vector<AptTone> audioTones = findAudioTones(audio, rate);
+    for (AptTone& tone : audioTones) {
         tone.start += audioStart;
         tone.end += audioStart;
-        tones.push_back(tone);
     }
+    return withAudioTones(track, audioTones);
+}
+
+std::vector<AptTone> withAudioTones(const FrequencyTrack& track, const std::vector<AptTone>& audioTones) {
+    std::vector<AptTone> tones = findAptTones(track);
+    tones.insert(tones.end(), audioTones.begin(), audioTones.end());
     std::sort(tones.begin(), tones.end(), [](const AptTone& a, const AptTone& b) { return a.start < b.start; });
     return tones;
 }

@@ -95,6 +95,9 @@ Reception receiveRecording(std::span<const float> audio, unsigned rate, const Re
 // lies at audioStart seconds of the track's time.
 std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rate, double audioStart,
                                       const FrequencyTrack& track);
+// The alternation tones of the track and the audio tones given (found as
+// the audio came), in order of time.
+std::vector<AptTone> withAudioTones(const FrequencyTrack& track, const std::vector<AptTone>& audioTones);
 
 // A transmission found whose picture can be read.
 bool hasPicture(const Reception& reception);

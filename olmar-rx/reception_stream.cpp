@@ -52,7 +52,8 @@ ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, 
       options_(options),
       sink_(std::move(sink)),
       monitor_(monitor),
-      demodulator_(demodulatorFor(options.model, rate)) {
+      demodulator_(demodulatorFor(options.model, rate)),
+      audioTones_(rate) {
     track_.rate = demodulator_.workingRate();
     track_.firstTime = trackStart_ = from_ = demodulator_.firstTime();
     // Each second held costs its samples and the track's frequency and amplitude.
@@ -62,7 +63,19 @@ ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, 
 }
 
 void ReceptionStream::push(std::span<const float> audio) {
+    // What is held grows by half of itself (at least half a window), not
+    // by doubling: a transmission under way costs at most half as much
+    // again as it holds.
+    const auto roomFor = [&](std::vector<float>& held, size_t more, size_t step) {
+        if (held.size() + more > held.capacity()) held.reserve(held.size() + std::max({more, step, held.size() / 2}));
+    };
+    const auto entries = size_t(double(audio.size()) * track_.rate / rate_) + 2;
+    const auto entryStep = size_t(double(window_ / 2) * track_.rate / rate_);
+    roomFor(audio_, audio.size(), window_ / 2);
+    roomFor(track_.frequency, entries, entryStep);
+    roomFor(track_.amplitude, entries, entryStep);
     audio_.insert(audio_.end(), audio.begin(), audio.end());
+    audioTones_.push(audio);
     demodulator_.push(audio, track_);
     // The demodulator dates its track from the start of the stream; entries
     // were dropped from its front since.
@@ -75,8 +88,10 @@ void ReceptionStream::push(std::span<const float> audio) {
     // A transmission runs past the window: only an APT tone (its stop
     // tone, the next start tone) or the end of the carrier ends it.
     const double since = lastLook_;
-    if (toneSince(since - kToneOverlap)) {
-        look(false);
+    if (const std::optional<double> toneEnd = lastToneEndSince(since - kToneOverlap)) {
+        // The look waits until what follows the tone is there to see.
+        if (*toneEnd + kSettle <= trackEnd(track_)) look(false);
+        else nextLook_ = audio_.size() + size_t(kSettle * rate_);
         return;
     }
     const float present = presenceLevel(track_);
@@ -101,22 +116,29 @@ Reception ReceptionStream::finish() {
     return failure_;
 }
 
-bool ReceptionStream::toneSince(double since) const {
+std::optional<double> ReceptionStream::lastToneEndSince(double since) const {
     const size_t entry = indexAt(track_, since);
     FrequencyTrack part;
     part.rate = track_.rate;
     part.firstTime = track_.firstTime + double(entry) / track_.rate;
     part.frequency.assign(track_.frequency.begin() + std::ptrdiff_t(entry), track_.frequency.end());
     part.amplitude.assign(track_.amplitude.begin() + std::ptrdiff_t(entry), track_.amplitude.end());
-    const size_t sample = std::clamp(size_t(std::max(0.0, since) * rate_), audioStart_, audioStart_ + audio_.size());
-    const std::span<const float> audio = std::span(audio_).subspan(sample - audioStart_);
-    return !findBothAptForms(audio, rate_, double(sample) / rate_, part).empty();
+    const std::vector<AptTone> tones = tonesFrom(part, since);
+    if (tones.empty()) return std::nullopt;
+    return std::max_element(tones.begin(), tones.end(), [](const AptTone& a, const AptTone& b) { return a.end < b.end; })
+        ->end;
+}
+
+std::vector<AptTone> ReceptionStream::tonesFrom(const FrequencyTrack& track, double from) const {
+    std::vector<AptTone> audioTones = audioTones_.tones();
+    std::erase_if(audioTones, [&](const AptTone& tone) { return tone.end < from; });
+    return withAudioTones(track, audioTones);
 }
 
 void ReceptionStream::look(bool ending) {
     lastLook_ = heldEnd();
     const double end = trackEnd(track_);
-    const std::vector<AptTone> tones = findBothAptForms(audio_, rate_, double(audioStart_) / rate_, track_);
+    const std::vector<AptTone> tones = tonesFrom(track_, double(audioStart_) / rate_);
     underWay_ = false;
     while (from_ < end) {
         HeldStages stages;
@@ -166,6 +188,7 @@ void ReceptionStream::dropBefore(double seconds) {
     track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(entries));
     trackDropped_ += entries;
     track_.firstTime = trackStart_ + double(trackDropped_) / track_.rate;
+    audioTones_.forgetBefore(double(audioStart_) / rate_);
 }
 
 std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,

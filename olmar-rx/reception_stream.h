@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "audio_tone_detector.h"
 #include "fm_demodulator.h"
 #include "receiver.h"
 
@@ -47,9 +49,12 @@ private:
     // Finds and receives the transmissions of what is held; ending: the
     // recording has ended, so a transmission at the end is as far as it came.
     void look(bool ending);
-    // A cheap look, while a transmission runs past the window: whether any
-    // APT tone came since the last look (one may end it).
-    bool toneSince(double since) const;
+    // A cheap look, while a transmission runs past the window: where the
+    // last APT tone since the seconds given ended, if one came (one may end
+    // the transmission).
+    std::optional<double> lastToneEndSince(double since) const;
+    // The tones of both forms from the seconds given on.
+    std::vector<AptTone> tonesFrom(const FrequencyTrack& track, double from) const;
     // Drops the audio and the track before the seconds given.
     void dropBefore(double seconds);
     double heldEnd() const { return double(audioStart_ + audio_.size()) / rate_; }
@@ -60,6 +65,7 @@ private:
     ReceptionMonitor* monitor_;
     size_t window_;              // samples held before a look
     FmDemodulator demodulator_;  // the first look's
+    AudioToneDetector audioTones_;  // the audio APT tones, found as the audio comes
     std::vector<float> audio_;   // the recording from sample audioStart_ on
     size_t audioStart_ = 0;
     FrequencyTrack track_;       // the first look's track of the audio held
