@@ -30,12 +30,6 @@ void tell(ReceptionMonitor* monitor, const std::string& text) {
     if (monitor) monitor->stage(text);
 }
 
-int iocOfStartRate(double rate) {
-    if (rateMatches(rate, kAptStart576)) return 576;
-    if (rateMatches(rate, kAptStart288)) return 288;
-    return 0;
-}
-
 // torva's black carrier before the stop tone reads as whole black lines at
 // the foot of the picture; they are not part of it.
 void dropBlackCarrier(ReceivedPicture& picture, double period) {
@@ -72,6 +66,16 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
 }
 
 }  // namespace
+
+int iocOfStartRate(double rate) {
+    if (rateMatches(rate, kAptStart576)) return 576;
+    if (rateMatches(rate, kAptStart288)) return 288;
+    return 0;
+}
+
+int pictureWidthOf(const TransmissionModel& model, int ioc) {
+    return model.pixels ? *model.pixels : ioc ? pixelsOfIoc(ioc) : kDefaultPixels;
+}
 
 PhasingKind phasingKindOf(const Phasing& phasing) {
     return phasing.pulseWidth > 0.065 ? PhasingKind::ours : PhasingKind::standard;
@@ -240,7 +244,7 @@ Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& o
     }
 
     ReceivedPicture& picture = reception.picture;
-    picture.width = model.pixels ? *model.pixels : report.ioc ? pixelsOfIoc(report.ioc) : kDefaultPixels;
+    picture.width = pictureWidthOf(model, report.ioc);
     const double lines = std::floor((pictureEnd - report.pictureStart) / report.linePeriod + 0.02);
     picture.lines = int(std::clamp(lines, 0.0, 32767.0));
     tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));

@@ -85,6 +85,11 @@ void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMon
 Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
                          ReceptionMonitor* monitor = nullptr);
 
+// The IOC a start tone of this rate announces, 0 for none of the standard's.
+int iocOfStartRate(double rate);
+// Pixels per line of the picture: as given, else by the IOC, else 1809.
+int pictureWidthOf(const TransmissionModel& model, int ioc);
+
 // Ours or the standard's phasing, by the pulse's width: ours is 2/25 of the
 // line and straddles the line start, the standard's 5 % begins it. The
 // pulse tells, not the mode: torva sends its own phasing in the standard
