@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "argument_reader.h"
+
 namespace {
 
 bool number(std::string_view text, double low, double high, double& value) {
@@ -30,6 +32,17 @@ bool listenAddress(const std::string& value, std::string& address, int& port) {
     if (port == 0) port = -1;  // any free port, the log says which
     return true;
 }
+
+// The options, in the order of kOptions.
+enum Option { help, version, noApt, force, view, mode, settings, audio, lpm, white, black, aptStart, aptStop,
+              pixels, channel, live, serve };
+constexpr OptionName kOptions[] = {
+    {"--help", false},     {"--version", false},  {"--no-apt", false},    {"--force", false},
+    {"--view", false},     {"--mode", true},      {"--settings", true},   {"--audio", true},
+    {"--lpm", true},       {"--white", true},     {"--black", true},      {"--apt-start", true},
+    {"--apt-stop", true},  {"--pixels", true},    {"--channel", true},   {"--live", true},
+    {"--serve", true},
+};
 
 }  // namespace
 
@@ -56,39 +69,30 @@ const char* usageText() {
 
 int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "-" || argument.rfind("--", 0) != 0) {
-            positional.push_back(argument);
+    ArgumentReader reader(argc, argv, kOptions);
+    ReadArgument argument;
+    while (reader.next(argument)) {
+        if (argument.text == "-" || !argument.text.starts_with("--")) {
+            positional.emplace_back(argument.text);
             continue;
         }
-        std::string name = argument, value;
-        bool hasValue = false;
-        if (const size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-            hasValue = true;
+        const std::string name(argument.name);
+        if (argument.option < 0) {
+            // An option of no known name would have taken the next argument as its value.
+            error = !argument.inlineValue && reader.atEnd() ? name + " needs a value" : "unknown option " + name;
+            return -1;
         }
-        auto flag = [&](bool& target) {
-            if (hasValue) {
-                error = name + " takes no value";
-                return false;
-            }
-            target = true;
-            return true;
-        };
-        if (name == "--help") { if (!flag(line.help)) return -1; continue; }
-        if (name == "--version") { if (!flag(line.version)) return -1; continue; }
-        if (name == "--no-apt") { if (!flag(line.noApt)) return -1; continue; }
-        if (name == "--force") { if (!flag(line.force)) return -1; continue; }
-        if (name == "--view") { if (!flag(line.view)) return -1; continue; }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                error = name + " needs a value";
-                return -1;
-            }
-            value = argv[++i];
+        const auto option = static_cast<Option>(argument.option);
+        const bool takesValue = kOptions[argument.option].takesValue;
+        if (!takesValue && argument.inlineValue) {
+            error = name + " takes no value";
+            return -1;
         }
+        if (argument.valueMissing) {
+            error = name + " needs a value";
+            return -1;
+        }
+        const std::string value(argument.value);
         double n = 0;
         auto numeric = [&](const Range& range, std::optional<double>& target) {
             if (!number(value, range.low, range.high, n)) {
@@ -100,48 +104,73 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
             return true;
         };
         ModelOverrides& o = line.overrides;
-        if (name == "--mode") {
-            if (value == "auto") line.mode = ModeName::automatic;
-            else if (value == "wefax576") line.mode = ModeName::wefax576;
-            else if (value == "wefax288") line.mode = ModeName::wefax288;
-            else if (value == "torva") line.mode = ModeName::torva;
-            else {
-                error = "--mode: " + value + " is none of auto, wefax576, wefax288, torva";
-                return -1;
+        switch (option) {
+            case help:
+                line.help = true;
+                break;
+            case version:
+                line.version = true;
+                break;
+            case noApt:
+                line.noApt = true;
+                break;
+            case force:
+                line.force = true;
+                break;
+            case view:
+                line.view = true;
+                break;
+            case mode: {
+                const std::optional<ModeName> named = parseModeName(value);
+                if (!named) {
+                    error = "--mode: " + value + " is none of auto, wefax576, wefax288, torva";
+                    return -1;
+                }
+                line.mode = *named;
+                break;
             }
-        } else if (name == "--settings") {
-            line.settingsFile = value;
-        } else if (name == "--audio") {
-            line.audioDevice = value;
-        } else if (name == "--live") {
-            line.liveInput = value;
-        } else if (name == "--serve") {
-            if (!listenAddress(value, line.serveAddress, line.servePort)) {
-                error = "--serve: " + value + " is not [ADDR:]PORT with PORT from 0 (any free one) to 65535";
-                return -1;
+            case settings:
+                line.settingsFile = value;
+                break;
+            case audio:
+                line.audioDevice = value;
+                break;
+            case live:
+                line.liveInput = value;
+                break;
+            case serve:
+                if (!listenAddress(value, line.serveAddress, line.servePort)) {
+                    error = "--serve: " + value + " is not [ADDR:]PORT with PORT from 0 (any free one) to 65535";
+                    return -1;
+                }
+                break;
+            case lpm:
+                if (!numeric({30, 480}, o.linesPerMinute)) return -1;
+                break;
+            case white:
+                if (!numeric({300, 5000}, o.white)) return -1;
+                break;
+            case black:
+                if (!numeric({300, 5000}, o.black)) return -1;
+                break;
+            case aptStart:
+                if (!numeric({20, 700}, o.aptStart)) return -1;
+                break;
+            case aptStop:
+                if (!numeric({20, 700}, o.aptStop)) return -1;
+                break;
+            case pixels:
+            case channel: {
+                std::optional<double> whole;
+                if (!numeric(option == pixels ? Range{16, 4000} : Range{1, 64}, whole)) return -1;
+                if (*whole != std::floor(*whole)) {
+                    error = name + ": " + value + " is not a whole number";
+                    return -1;
+                }
+                if (option == pixels) o.pixels = int(*whole);
+                else line.channel = int(*whole);
+                break;
             }
-        } else if (name == "--lpm") {
-            if (!numeric({30, 480}, o.linesPerMinute)) return -1;
-        } else if (name == "--white") {
-            if (!numeric({300, 5000}, o.white)) return -1;
-        } else if (name == "--black") {
-            if (!numeric({300, 5000}, o.black)) return -1;
-        } else if (name == "--apt-start") {
-            if (!numeric({20, 700}, o.aptStart)) return -1;
-        } else if (name == "--apt-stop") {
-            if (!numeric({20, 700}, o.aptStop)) return -1;
-        } else if (name == "--pixels" || name == "--channel") {
-            std::optional<double> whole;
-            if (!numeric(name == "--pixels" ? Range{16, 4000} : Range{1, 64}, whole)) return -1;
-            if (*whole != std::floor(*whole)) {
-                error = name + ": " + value + " is not a whole number";
-                return -1;
-            }
-            if (name == "--pixels") o.pixels = int(*whole);
-            else line.channel = int(*whole);
-        } else {
-            error = "unknown option " + name;
-            return -1;
         }
     }
     if (line.help || line.version) return 0;

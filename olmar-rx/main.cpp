@@ -13,9 +13,9 @@
 #include "live_session.h"
 #include "picture_output.h"
 #include "receiver.h"
+#include "settings_file.h"
 #include "station_board.h"
 #include "station_server.h"
-#include "torva_settings.h"
 
 namespace {
 
@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
         std::puts(kVersion);
         return 0;
     }
-    TorvaParameters torva;
-    if (!line.settingsFile.empty() && loadTorvaParameters(line.settingsFile, torva, error) != 0) return fail(error);
+    HardwareSettings hardware;
+    TransmitParameters torva;
+    if (!line.settingsFile.empty() && loadExistingSettings(line.settingsFile, hardware, torva, error) != 0)
+        return fail(error);
     ReceiverOptions options;
     options.model = modelOf(line.mode, torva);
     applyOverrides(options.model, line.overrides);

@@ -68,8 +68,8 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
 }  // namespace
 
 int iocOfStartRate(double rate) {
-    if (rateMatches(rate, kAptStart576)) return 576;
-    if (rateMatches(rate, kAptStart288)) return 288;
+    if (rateMatches(rate, kWefax576.aptStart)) return 576;
+    if (rateMatches(rate, kWefax288.aptStart)) return 288;
     return 0;
 }
 
@@ -84,7 +84,8 @@ PhasingKind phasingKindOf(const Phasing& phasing) {
 DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate) {
     DemodulatorSetup setup;
     setup.inputRate = inputRate;
-    const double white = model.white.value_or(2300), black = model.black.value_or(std::min(1500.0, white - 100));
+    const double white = model.white.value_or(kStandardWhite),
+                 black = model.black.value_or(std::min(double{kStandardBlack}, white - 100));
     setup.centre = (white + black) / 2;
     // 100 Hz of mistuning and room for the pixel rate beyond the swing.
     setup.halfBandwidth = std::abs(white - black) / 2 + 100 + 600;
@@ -193,7 +194,7 @@ Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& o
                              report.ioc ? format(" (IOC %d)", report.ioc).c_str() : ""));
     } else {
         report.ioc = model.ioc;
-        const double white = model.white.value_or(2300), black = model.black.value_or(1500);
+        const double white = model.white.value_or(kStandardWhite), black = model.black.value_or(kStandardBlack);
         search.middle = (white + black) / 2;
         search.swing = white - black;
         report.phasing = findPhasing(track, search);
@@ -224,7 +225,7 @@ Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& o
     report.clockPpm = (phasing.linePeriod * report.linesPerMinute / 60 - 1) * 1e6;
     report.white = phasing.white;
     report.black = phasing.black;
-    report.tuningOffset = phasing.white - model.white.value_or(2300);
+    report.tuningOffset = phasing.white - model.white.value_or(kStandardWhite);
     report.pictureStart = pictureStart(phasing, report.kind);
     tell(monitor, format("%s: %d lines, %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
                          linesFromPicture ? "lines from the picture" : "phasing", phasing.pulses,
@@ -235,7 +236,7 @@ Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& o
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
         const bool expected = model.aptStop || report.ioc;
         const bool wanted = model.aptStop ? rateMatches(tone.rate, *model.aptStop)
-                            : report.ioc  ? rateMatches(tone.rate, kAptStopStandard)
+                            : report.ioc  ? rateMatches(tone.rate, kStandardAptStop)
                                           : true;
         if (!wanted || !blackOrSilenceAfter(track, tone, report.black, report.white, expected)) continue;
         report.stop = tone;

@@ -1,32 +1,28 @@
 #include "reception_mode.h"
 
-#include <cmath>
-#include <numbers>
-
-// The whole pixels of IOC x pi: 1809 for IOC 576, 904 for IOC 288.
-int pixelsOfIoc(int ioc) { return int(std::floor(ioc * std::numbers::pi)); }
-
-TransmissionModel modelOf(ModeName mode, const TorvaParameters& torva) {
+TransmissionModel modelOf(ModeName mode, const TransmitParameters& torva) {
     TransmissionModel model;
     switch (mode) {
         case ModeName::automatic:
             break;
         case ModeName::wefax576:
-        case ModeName::wefax288:
-            model.ioc = mode == ModeName::wefax576 ? 576 : 288;
-            model.aptStart = mode == ModeName::wefax576 ? kAptStart576 : kAptStart288;
-            model.aptStop = kAptStopStandard;
-            model.linesPerMinute = 120;
-            model.white = 2300;
-            model.black = 1500;
+        case ModeName::wefax288: {
+            const WeatherFaxMode& standard = *standardMode(mode);
+            model.ioc = standard.ioc;
+            model.aptStart = standard.aptStart;
+            model.aptStop = standard.aptStop;
+            model.linesPerMinute = standard.linesPerMinute;
+            model.white = standard.white;
+            model.black = standard.black;
             model.pixels = pixelsOfIoc(model.ioc);
             break;
+        }
         case ModeName::torva:
             model.aptStart = torva.aptStart;
             model.aptStop = torva.aptStop;
             model.linesPerMinute = torva.linesPerMinute;
-            model.white = torva.white;
-            model.black = torva.white - torva.swing;
+            model.white = torva.whiteFrequency;
+            model.black = torva.whiteFrequency - torva.frequencySwing;
             break;
     }
     return model;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "phasing_detector.h"
-
-enum class ModeName { automatic, wefax576, wefax288, torva };
+#include "settings_file.h"
+#include "weather_fax_modes.h"
 
 // A transmission's description; an empty field is found in the signal.
 struct TransmissionModel {
@@ -25,15 +25,7 @@ struct ModelOverrides {
     std::optional<int> pixels;
 };
 
-// torva's transmit parameters as TORVA.CFG holds them.
-struct TorvaParameters {
-    double aptStart = 200, aptStop = 300, linesPerMinute = 120, white = 2300, swing = 600;
-};
-
-TransmissionModel modelOf(ModeName mode, const TorvaParameters& torva);
+// The model of a mode; for ModeName::torva, torva's transmit parameters as
+// TORVA.CFG holds them.
+TransmissionModel modelOf(ModeName mode, const TransmitParameters& torva);
 void applyOverrides(TransmissionModel& model, const ModelOverrides& overrides);
-
-// The standard's two APT start rates and what they announce.
-constexpr double kAptStart576 = 300, kAptStart288 = 675, kAptStopStandard = 450;
-// Pixels per line of an index of cooperation: IOC x pi, rounded.
-int pixelsOfIoc(int ioc);

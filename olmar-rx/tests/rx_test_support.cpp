@@ -12,6 +12,7 @@
 #include "line_codec.h"
 #include "line_record.h"
 #include "picture_output.h"
+#include "settings_file.h"
 #include "run_program.h"
 
 ReceivedPicture makePicture(int width, int lines, const LevelFunction& level) {
@@ -53,21 +54,14 @@ ReceivedPicture readFaxPicture(const std::string& file) {
 }
 
 void writeTorvaSettings(const std::string& file, const TorvaRender& render) {
-    std::vector<uint8_t> bytes;
-    auto put16 = [&](int v) {
-        bytes.push_back(uint8_t(v));
-        bytes.push_back(uint8_t(v >> 8));
-    };
-    const uint32_t clock = 1193182;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(clock >> shift));
-    put16(0);
-    put16(0);
-    put16(render.aptStart);
-    put16(render.aptStop);
-    put16(render.linesPerMinute);
-    put16(render.white);
-    put16(render.swing);
-    if (!writeBytes(file, bytes)) throw std::runtime_error("cannot write " + file);
+    TransmitParameters transmit;
+    transmit.aptStart = static_cast<uint16_t>(render.aptStart);
+    transmit.aptStop = static_cast<uint16_t>(render.aptStop);
+    transmit.linesPerMinute = static_cast<uint16_t>(render.linesPerMinute);
+    transmit.whiteFrequency = static_cast<uint16_t>(render.white);
+    transmit.frequencySwing = static_cast<uint16_t>(render.swing);
+    const SettingsBytes bytes = encodeSettings(HardwareSettings{}, transmit);
+    if (!writeBytes(file, {bytes.begin(), bytes.end()})) throw std::runtime_error("cannot write " + file);
 }
 
 int renderWithTorva(const std::string& fax, const std::string& wav, const TorvaRender& render) {

@@ -7,7 +7,7 @@
 
 #include "command_loop.h"
 #include "failure_box.h"
-#include "settings.h"
+#include "settings_file.h"
 #include "settings_location.h"
 #include "terminal_backend.h"
 #include "text_console.h"
@@ -16,11 +16,12 @@
 #include "platform_options.h"
 #include "platform_status.h"
 #include "shutdown.h"
+#include "torva_command_line.h"
 #include "torva_session.h"
 
 namespace {
 
-int runInteractive(const PlatformOptions& options, const std::string& programDirectory,
+int runInteractive(const PlatformOptions& options, const std::string& settingsFile,
                    const std::string& startDirectory) {
     TextConsole console;
     TerminalBackend terminal(console, addCleanup);
@@ -42,7 +43,7 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
     // While the screen is up, the platform's failures appear in a box on it.
     setPlatformReporter([&windows](const PlatformStatus& failure) { showFailureBox(windows, failure.text); });
     TorvaSession session(*platform.pc, console, windows);
-    session.settingsFile = findSettingsFile(options.settingsFile, programDirectory);
+    session.settingsFile = settingsFile;
     session.sampleRate = options.rate;
     startTorva(session);
     runCommandLoop(session);
@@ -63,17 +64,17 @@ int runInteractive(const PlatformOptions& options, const std::string& programDir
 }  // namespace
 
 int main(int argc, char** argv) {
-    PlatformOptions options;
+    TorvaCommandLine line;
     std::string error;
-    if (parsePlatformOptions(argc, argv, options, error) != 0) {
-        std::fprintf(stderr, "torva: %s\n%s", error.c_str(), platformUsage());
+    if (parseTorvaCommandLine(argc, argv, line, error) != 0) {
+        std::fprintf(stderr, "torva: %s\n%s", error.c_str(), torvaUsage());
         return 2;
     }
-    if (options.help) {
-        std::fputs(platformUsage(), stdout);
+    if (line.help) {
+        std::fputs(torvaUsage(), stdout);
         return 0;
     }
-    if (options.version) {
+    if (line.version) {
         std::puts("torva 2.2");
         return 0;
     }
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::string startDirectory = std::filesystem::current_path(ignored).string();
     const std::string programDirectory = findProgramDirectory(argc > 0 ? argv[0] : nullptr);
-    if (!options.sendFile.empty() || options.testSignal) return runHeadless(options, programDirectory);
-    return runInteractive(options, programDirectory, startDirectory);
+    const std::string settingsFile = findSettingsFile(line.settingsFile, programDirectory);
+    if (line.run.wanted()) return runHeadless(line.platform, line.run, settingsFile);
+    return runInteractive(line.platform, settingsFile, startDirectory);
 }

@@ -23,7 +23,9 @@
 
 #include "operator_fixture.h"
 #include "run_program.h"
+#include "settings_file.h"
 #include "started_program.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -42,31 +44,21 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// TORVA.CFG with the serial port 0x3F8 (/dev/ttyS0) set for the key, else the defaults.
-std::string settingsWithPtt() {
-    std::string bytes;
-    const auto word = [&](uint16_t value) {
-        bytes += static_cast<char>(value & 0xFF);
-        bytes += static_cast<char>(value >> 8);
-    };
-    word(0x34DE);  // timer clock 1193182, low word
-    word(0x0012);
-    word(0);       // the PC speaker
-    word(0x3F8);   // the transmitter key
-    for (uint16_t value : {200, 300, 120, 2300, 600}) word(value);
-    return bytes;
+// TORVA.CFG with a serial port (by default 0x3F8, /dev/ttyS0) set for the
+// key, else the defaults.
+std::string settingsWithPtt(uint16_t pttPort = 0x3F8) {
+    HardwareSettings hardware;
+    hardware.pttPort = pttPort;
+    const SettingsBytes bytes = encodeSettings(hardware, TransmitParameters{});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/torva-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
         ASSERT_TRUE(writeFaxPicture(path("chart.001"), 200, 20, false));
         writeText(directory / "TORVA.CFG", settingsWithPtt());
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
 
     std::string path(const std::string& name) const { return (directory / name).string(); }
 
@@ -93,7 +85,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path directory;
+    TemporaryFolder folder{"torva-headless"};
+    const std::filesystem::path directory = folder.path();
     std::string log;
 };
 
@@ -113,10 +106,7 @@ TEST_F(HeadlessTest, rendering_to_a_file_or_a_stream_never_keys_the_transmitter)
 
     // On the air the key line of the settings must work before anything goes
     // out: port 0x300 has no serial device.
-    std::string settings = settingsWithPtt();
-    settings[6] = 0x00;
-    settings[7] = 0x03;
-    writeText(directory / "TORVA.CFG", settings);
+    writeText(directory / "TORVA.CFG", settingsWithPtt(0x300));
     EXPECT_EQ(torva("--test-signal --realtime --audio new.wav"), 1);
     EXPECT_NE(log.find("no serial device stands for port 0x300"), std::string::npos) << log;
     EXPECT_EQ(log.find("transmitter keyed"), std::string::npos) << log;

@@ -21,7 +21,7 @@
 
 #include "operator_fixture.h"
 #include "run_program.h"
-#include "settings.h"
+#include "settings_file.h"
 
 namespace {
 

@@ -1,0 +1,2 @@
+// Reaches up to the folder above.
+#include "high.h"

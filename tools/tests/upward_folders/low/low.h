@@ -1,0 +1,2 @@
+// The low folder's own header.
+#pragma once

@@ -1,0 +1,2 @@
+// The test support.
+#pragma once
