@@ -8,7 +8,8 @@
 //   node station_page_test.mjs BUILD_DIR SCRATCH_DIR
 // Exit 0 passed, 1 failed, 77 skipped (no Chromium or no puppeteer-core,
 // outside CI only). STATION_PAGE_PACE sets how many times real time the
-// stream is fed (default 4).
+// stream is fed (default 4); STATION_PAGE_SCREENSHOT names a PNG for the
+// page as a phone shows it while the chart arrives.
 import { spawn, spawnSync, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -164,6 +165,7 @@ try {
   const seen = [];
   let state = null;
   let streamDone = false;
+  let shot = false;
   feeding.then(() => { streamDone = true; });
   while (!streamDone) {
     const now = await page.evaluate(() => ({ lines: chart.final ? -1 : chart.lines,
@@ -171,6 +173,10 @@ try {
       lpm: document.getElementById("lpm").textContent }));
     if (now.lines > 0) seen.push(now.lines);
     if (now.lines > 0 && !state) state = now;
+    if (now.lines > 40 && process.env.STATION_PAGE_SCREENSHOT && !shot) {
+      shot = true;
+      await page.screenshot({ path: process.env.STATION_PAGE_SCREENSHOT });
+    }
     if (await page.$('li[data-name="rx-1"]')) break;
     await sleep(50);
   }
@@ -207,7 +213,6 @@ try {
   const links = await page.$eval("#viewer", (v) => v.open && [v.querySelector("#viewer-png").getAttribute("href"),
     v.querySelector("#viewer-fax").getAttribute("href")]);
   check(links && links[0] === "/files/rx-1.png" && links[1] === "/files/rx-1.001", "a click shows the chart and offers its PNG and .001");
-  if (process.env.STATION_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.STATION_PAGE_SCREENSHOT, fullPage: true });
   await feeding;
 } finally {
   await browser.close();
