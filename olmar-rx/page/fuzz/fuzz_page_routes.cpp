@@ -1,5 +1,6 @@
 // The station page's request handling on any method and path: an answer
-// of a known kind, never a crash; a file answer only for a listed name.
+// of a known kind, never a crash; a file answer only for a listed name. The
+// same bytes as a gallery file's name and as a PNG's header.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -20,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             listed = listed || answer.fileName == entry.name + ".png" || answer.fileName == entry.name + ".001";
         if (!listed) std::abort();
     }
+    int width = 0, height = 0;
+    if (pngSize(input, width, height) && (width <= 0 || height <= 0)) std::abort();
+    if (plainName(input) && (input.find('/') != std::string_view::npos || input.front() == '.')) std::abort();
     return 0;
 }
