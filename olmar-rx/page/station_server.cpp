@@ -1,10 +1,12 @@
 #include "station_server.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "connection_pool.h"
 #include "page_routes.h"
@@ -148,8 +150,16 @@ int StationServer::start(const std::string& address, int port, std::string& erro
         return -1;
     }
     if (port != 0) port_ = port;
+    // The page's threads (and the connections' threads the listener starts)
+    // leave Ctrl-C and the end signals to the receiving thread, whose read
+    // of a stream they interrupt.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&ending, number);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
     listener_ = std::thread([this] { http_->listen_after_bind(); });
     watcher_ = std::thread([this] { watch(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return 0;
 }
 
