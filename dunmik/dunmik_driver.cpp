@@ -75,30 +75,39 @@ void decodeLines(FaxFile& file, const FaxFileInfo& info, std::span<uint8_t> line
 }
 
 // Lines in flight between the two threads: 64 batches of about 16 KB (a
-// megabyte, whatever the picture's size). The decoding side runs ahead and,
-// once the queue is full, sleeps until half of it is free again: the
-// encoder's 32 batches left must outlast the time a busy machine takes to
-// wake a thread.
+// megabyte at most, never more than the picture). The decoding side runs
+// ahead and, once the queue is full, sleeps until half of it is free again:
+// the encoder's 32 batches left must outlast the time a busy machine takes
+// to wake a thread.
 constexpr size_t kBatchBytes = 16384;
 constexpr size_t kBatches = 64;
 
-// Converts every line into the GIF. A second thread reads and decodes the
-// lines (and tests for a key, in the same order as one thread would) while
-// this one compresses them, so the GIF is the same either way; where no
-// thread or queue can be had, one thread does both.
+// Pictures of fewer pixels are decoded and compressed by one thread: a
+// second one, its queue and its start cost more than the overlap gains.
+constexpr size_t kOverlapPixels = size_t{1} << 20;
+
+// Converts every line into the GIF. For a large picture a second thread
+// reads and decodes the lines (and tests for a key, in the same order as
+// one thread would) while this one compresses them, so the GIF is the same
+// either way; for a small picture, or where no thread or queue can be had,
+// one thread does both.
 void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif, std::span<uint8_t> line,
                   std::span<uint8_t> record, const KeyWaiting& keyWaiting) {
+    auto oneThread = [&] {
+        decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { compressRow(gif, done); });
+    };
+    if (line.size() * info.lineCount < kOverlapPixels) return oneThread();
     std::optional<LineQueue> queue;
     std::thread decoder;
     try {
-        queue.emplace(line.size(), kBatchBytes / std::max<size_t>(line.size(), 1), kBatches);
+        const size_t linesPerBatch = std::max<size_t>(kBatchBytes / line.size(), 1);
+        queue.emplace(line.size(), linesPerBatch, std::min(kBatches, info.lineCount / linesPerBatch + 1));
         decoder = std::thread([&] {
             decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { queue->put(done); });
             queue->close();
         });
     } catch (const std::exception&) {
-        decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { compressRow(gif, done); });
-        return;
+        return oneThread();
     }
     while (std::optional<std::span<const uint8_t>> next = queue->take()) {
         compressRow(gif, *next);

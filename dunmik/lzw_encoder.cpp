@@ -119,11 +119,14 @@ void compressRow(GifEncoder& encoder, std::span<const uint8_t> row) {
 
     for (; remaining > 0; --remaining, pixel += step) {
         const unsigned c = *pixel & mask;
-        const unsigned slot = (c << kCodeBits) | prefix;
-        if (unsigned found = child[slot]; found != 0) {
+        // The pixel's slots are found before the prefix is known, so that
+        // along a string each lookup waits only for the one before it.
+        const uint16_t* const childrenOfPixel = child + (size_t{c} << kCodeBits);
+        if (unsigned found = childrenOfPixel[prefix]; found != 0) {
             prefix = found;
             continue;
         }
+        const unsigned slot = (c << kCodeBits) | prefix;
         child[slot] = static_cast<uint16_t>(nextCode);
         gif.entryOf[nextCode] = slot;
         ++nextCode;

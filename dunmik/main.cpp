@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dunmik_driver.h"
-#include "key_test.h"
+#include "terminal_keys.h"
 
 namespace {
 

@@ -58,6 +58,19 @@ inline void store6(uint8_t* pixels, uint64_t lanes) {
     std::memcpy(pixels + 4, &kHighBits, 2);
 }
 
+// Adds weight to count pixels, eight at a time in the lanes of a word.
+inline void addToPixels(uint8_t* pixels, size_t count, uint8_t weight) {
+    const uint64_t weights = weight * 0x0101010101010101ull;
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t lanes;
+        std::memcpy(&lanes, pixels + k, sizeof lanes);
+        lanes = addLanes(lanes, weights);
+        std::memcpy(pixels + k, &lanes, sizeof lanes);
+    }
+    for (; k < count; ++k) pixels[k] = static_cast<uint8_t>(pixels[k] + weight);
+}
+
 // The first plane of a line sets the pixels it reaches, later planes add;
 // the two are separate instances so that the inner loop does not test it.
 template <bool firstPlane>
@@ -88,7 +101,7 @@ void decodeVersion33(std::span<const uint8_t> codes, uint8_t weight, std::span<u
         if (firstPlane) {
             std::memset(out + x, set ? weight : 0, run);
         } else if (set) {
-            for (size_t k = 0; k < run; ++k) out[x + k] = static_cast<uint8_t>(out[x + k] + weight);
+            addToPixels(out + x, run, weight);
         }
         x += run;
     }

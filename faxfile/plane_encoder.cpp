@@ -14,9 +14,7 @@
 // run are then one count of trailing zeros each, and all literals before
 // the run are written eight at a time without a test per group.
 //
-// Eight literals come from four lookups in a table of literal pairs, or,
-// where the processor has BMI2 and GFNI (and AVX2 and BMI1), from one bit
-// deposit and one bit matrix multiply, with no table to keep in the cache.
+// Eight literals come from four lookups in a table of literal pairs.
 #include "plane_encoder.h"
 
 #include <algorithm>
@@ -25,11 +23,6 @@
 #include <cstring>
 
 #include "plane_bits.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define OLMAR_BIT_MATRIX __attribute__((target("avx2,bmi,bmi2,gfni")))
-#endif
 
 namespace {
 
@@ -142,38 +135,19 @@ size_t runEnd(const uint64_t* changes, size_t start, size_t width) {
 
 // Eight literal bytes of the 48 pixels whose bits stand at bits 0 to 47 of
 // bits (the first pixels' byte lowest): four lookups of literal pairs.
-struct TableLiterals {
-    static uint64_t eight(uint64_t bits) {
-        return uint64_t{kLiteralPairs[bits & 0xFFF]} | uint64_t{kLiteralPairs[bits >> 12 & 0xFFF]} << 16 |
-               uint64_t{kLiteralPairs[bits >> 24 & 0xFFF]} << 32 | uint64_t{kLiteralPairs[bits >> 36 & 0xFFF]} << 48;
-    }
-};
-
-#if defined(__x86_64__)
-// The same from two instructions: the bit deposit spreads the six bits of
-// each group into the low bits of its byte, and the affine transform moves
-// every byte's bits to their places in the code (bit 0 to bit 7, bits 1 to
-// 5 reversed into bits 4 to 0) and sets 0x60. Byte 7 - i of the matrix
-// picks the group's bit that becomes bit i of the code.
-struct BitMatrixLiterals {
-    static constexpr uint64_t kCodeMatrix = 0x2010080402000001;
-    OLMAR_BIT_MATRIX static uint64_t eight(uint64_t bits) {
-        const __m128i groups = _mm_cvtsi64_si128(static_cast<long long>(_pdep_u64(bits, 0x3F3F3F3F3F3F3F3F)));
-        const __m128i codes = _mm_gf2p8affine_epi64_epi8(groups, _mm_cvtsi64_si128(kCodeMatrix), 0x60);
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(codes));
-    }
-};
-#endif
+uint64_t eightLiterals(uint64_t bits) {
+    return uint64_t{kLiteralPairs[bits & 0xFFF]} | uint64_t{kLiteralPairs[bits >> 12 & 0xFFF]} << 16 |
+           uint64_t{kLiteralPairs[bits >> 24 & 0xFFF]} << 32 | uint64_t{kLiteralPairs[bits >> 36 & 0xFFF]} << 48;
+}
 
 // Emits the literals of the groups from x up to end: (end - x) / 6 of them,
 // one more for fewer than six pixels left at the row's end. While out has
 // room for eight bytes, eight literals are written at once and those past
 // end are overwritten by the codes that follow.
-template <typename Literals>
 uint8_t* emitLiterals(const uint64_t* words, size_t x, size_t end, uint8_t* code, const uint8_t* codeEnd) {
     size_t count = (end - x + 5) / 6;
     while (codeEnd - code >= 8) {
-        const uint64_t eight = Literals::eight(bitsFrom(words, x));
+        const uint64_t eight = eightLiterals(bitsFrom(words, x));
         std::memcpy(code, &eight, sizeof eight);
         if (count <= 8) return code + count;
         code += 8;
@@ -209,7 +183,6 @@ uint8_t* emitRun(uint8_t* out, size_t length, bool bit) {
 
 // Encodes the plane whose bits words hold into out, which holds
 // maxEncodedPlaneSize(width) bytes.
-template <typename Literals>
 size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
     std::array<uint64_t, kWords> changes, starts;
     markPlane(words, width, changes.data(), starts.data());
@@ -218,7 +191,7 @@ size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
     size_t x = 0;
     while (x < width) {
         const size_t start = nextRunStart(starts.data(), x, width);
-        code = emitLiterals<Literals>(words, x, start, code, codeEnd);
+        code = emitLiterals(words, x, start, code, codeEnd);
         if (start == width) break;
         const size_t end = runEnd(changes.data(), start, width);
         code = emitRun(code, end - start, (words[start / 64] >> (start % 64) & 1) != 0);
@@ -227,57 +200,9 @@ size_t encodeGathered(const uint64_t* words, size_t width, uint8_t* out) {
     return static_cast<size_t>(code - out);
 }
 
-using PlaneEncoder = size_t (*)(const uint64_t* words, size_t width, uint8_t* out);
-
-#if defined(__x86_64__)
-// The whole encoder built for AVX2, BMI1, BMI2 and GFNI: flattened, so
-// that the literals' instructions are inlined where they are allowed; the
-// marks of the runs are taken four words per step.
-OLMAR_BIT_MATRIX __attribute__((flatten)) size_t encodeGatheredBitMatrix(const uint64_t* words, size_t width,
-                                                                          uint8_t* out) {
-    return encodeGathered<BitMatrixLiterals>(words, width, out);
-}
-#endif
-
-PlaneEncoder encoderOf(LiteralPath path) {
-#if defined(__x86_64__)
-    if (path == LiteralPath::bitMatrix) return hasBitMatrixBytes() ? encodeGatheredBitMatrix : nullptr;
-#else
-    if (path == LiteralPath::bitMatrix) return nullptr;
-#endif
-    return encodeGathered<TableLiterals>;
-}
-
-PlaneEncoder fastestEncoder() {
-    static const PlaneEncoder fastest =
-        encoderOf(LiteralPath::bitMatrix) ? encoderOf(LiteralPath::bitMatrix) : encoderOf(LiteralPath::table);
-    return fastest;
-}
-
 // Room for the words of every plane of the widest row.
 using PlaneWords = std::array<uint64_t, kWords * kMaxPlanes>;
 
-size_t encodeOnePlane(PlaneEncoder encode, std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
-    const size_t width = row.size();
-    if (out.size() < maxEncodedPlaneSize(width) || width > kMaxWidth || plane < 0 || plane > 7) return 0;
-    PlaneWords words;
-    gatherPlaneBits(row.data(), width, plane + 1, words.data());
-    return encode(words.data() + static_cast<size_t>(plane) * planeWordCount(width), width, out.data());
-}
-}  // namespace
-
-bool runsLiteralPath(LiteralPath path) { return encoderOf(path) != nullptr; }
-
-size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
-    return encodeOnePlane(fastestEncoder(), row, plane, out);
-}
-
-size_t encodePlaneBy(LiteralPath path, std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
-    const PlaneEncoder encode = encoderOf(path);
-    return encode ? encodeOnePlane(encode, row, plane, out) : 0;
-}
-
-namespace {
 // The first of the planes before `plane` whose bits equal its bits, or
 // plane. Pictures of few greys have planes that are alike, as in a chart of
 // four greys at 64 levels, two of whose six planes repeat others: their
@@ -304,28 +229,34 @@ bool encodeGatheredPlanes(size_t width, int planeCount, std::span<const std::spa
     PlaneWords words;
     gather(words.data());
     const size_t stride = planeWordCount(width);
-    const PlaneEncoder encode = fastestEncoder();
     for (int plane = 0; plane < planeCount; ++plane) {
         const uint64_t* bits = words.data() + plane * stride;
         const int same = equalPlane(words.data(), stride, plane);
-        if (same == plane) lengths[plane] = encode(bits, width, out[plane].data());
+        if (same == plane) lengths[plane] = encodeGathered(bits, width, out[plane].data());
         else lengths[plane] = std::copy_n(out[same].data(), lengths[same], out[plane].data()) - out[plane].data();
     }
     return true;
 }
 }  // namespace
 
+size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out) {
+    const size_t width = row.size();
+    if (out.size() < maxEncodedPlaneSize(width) || width > kMaxWidth || plane < 0 || plane > 7) return 0;
+    PlaneWords words;
+    chosenPlaneBitsPath().gather(row.data(), width, plane + 1, words.data());
+    return encodeGathered(words.data() + static_cast<size_t>(plane) * planeWordCount(width), width, out.data());
+}
+
 bool encodePlanes(std::span<const uint8_t> row, int planeCount, std::span<const std::span<uint8_t>> out,
                   std::span<size_t> lengths) {
     return encodeGatheredPlanes(row.size(), planeCount, out, lengths, [&](uint64_t* words) {
-        gatherPlaneBits(row.data(), row.size(), planeCount, words);
+        chosenPlaneBitsPath().gather(row.data(), row.size(), planeCount, words);
     });
 }
 
 bool encodeIndexedPlanes(std::span<const uint8_t> indices, const std::array<uint8_t, 256>& table, int planeCount,
                          std::span<const std::span<uint8_t>> out, std::span<size_t> lengths) {
     return encodeGatheredPlanes(indices.size(), planeCount, out, lengths, [&](uint64_t* words) {
-        std::array<uint8_t, kMaxWidth> levels;
-        gatherLookedUpPlaneBits(indices.data(), indices.size(), table, planeCount, words, levels.data());
+        chosenPlaneBitsPath().gatherLookedUp(indices.data(), indices.size(), table, planeCount, words);
     });
 }

@@ -16,17 +16,6 @@ constexpr size_t maxEncodedPlaneSize(size_t width) { return (width + 5) / 6; }
 // and the result is 0.
 size_t encodePlane(std::span<const uint8_t> row, int plane, std::span<uint8_t> out);
 
-// The ways eight literal codes are made at once: from a table on every
-// processor, or with bit-matrix instructions where the processor has them
-// (x86-64 with BMI2 and GFNI). Both give the same codes; encodePlane,
-// encodePlanes and encodeIndexedPlanes take the fastest this processor runs.
-enum class LiteralPath { table, bitMatrix };
-bool runsLiteralPath(LiteralPath path);
-
-// encodePlane with the literals made the given way, for comparing the
-// paths; 0 also where this processor does not run the path.
-size_t encodePlaneBy(LiteralPath path, std::span<const uint8_t> row, int plane, std::span<uint8_t> out);
-
 // Encodes the planes 0 to planeCount - 1 (1 to 8) of row in one pass over
 // the row: plane p's codes go into out[p] and their number into lengths[p],
 // the same bytes encodePlane gives. Every out[p] must hold

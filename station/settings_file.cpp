@@ -152,12 +152,17 @@ int loadExistingSettings(const std::string& path, HardwareSettings& hardware, Tr
                          std::string& error) {
     // loadSettings takes a missing file for the defaults; a file named on
     // the command line must be there.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    // O_NONBLOCK: a FIFO of that name must not hold the program up waiting
+    // for a writer; it is no settings file.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
         error = path + ": cannot open: " + std::strerror(errno);
         return -1;
     }
-    ::close(descriptor);
+    if (!file.regularFile()) {
+        error = path + ": not a settings file (a folder, a FIFO or a device)";
+        return -1;
+    }
     loadSettings(path, hardware, transmit);
     return 0;
 }

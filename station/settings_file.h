@@ -41,7 +41,8 @@ void loadSettings(const std::string& path, HardwareSettings& hardware,
 // false when the file cannot be written in full or is not a regular file.
 bool saveSettings(const std::string& path, const HardwareSettings& hardware,
                   const TransmitParameters& transmit);
-// Loads a settings file named outright that must be there (olmar-rx's
-// --settings): 0, or -1 with "FILE: cannot open: reason" in `error`.
+// Loads a settings file named outright that must be there and be a regular
+// file (--settings of olmar-rx and of a headless torva run): 0, or -1 with
+// "FILE: cannot open: reason" or "FILE: not a settings file ..." in `error`.
 int loadExistingSettings(const std::string& path, HardwareSettings& hardware, TransmitParameters& transmit,
                          std::string& error);

@@ -1,8 +1,8 @@
-// Where "TORVA.CFG" lives. Beside the torva executable, as always, when that
-// folder is writable or the file is already there; an installed torva (in a
-// folder the operator may not write, /usr/bin say) keeps it per user in
-// $XDG_CONFIG_HOME/olmar/, by default ~/.config/olmar/. --settings FILE
-// names the file outright.
+// Where "TORVA.CFG" lives. A program run from its build tree keeps it
+// beside the executable, as always; an installed one (in /usr/bin, say)
+// keeps it per user in $XDG_CONFIG_HOME/olmar/, by default ~/.config/olmar/,
+// for every user, root included, so that no user's save lands in a file
+// that every other user then reads. --settings FILE names the file outright.
 #pragma once
 
 #include <string>
@@ -11,13 +11,15 @@
 struct SettingsPlaces {
     std::string explicitFile;      // --settings FILE, or empty
     std::string programDirectory;  // the executable's folder, ending in '/'
-    bool programDirectoryWritable = false;
-    bool besideProgramExists = false;  // TORVA.CFG is already in programDirectory
-    std::string xdgConfigHome;         // $XDG_CONFIG_HOME (used only when absolute)
-    std::string home;                  // $HOME
+    bool runFromBuildTree = false;  // the executable is where the build put it
+    std::string xdgConfigHome;      // $XDG_CONFIG_HOME (used only when absolute)
+    std::string home;               // $HOME
 };
 
 std::string chooseSettingsFile(const SettingsPlaces& places);
 
 // The settings file for this run, from the environment and the file system.
-std::string findSettingsFile(const std::string& explicitFile, const std::string& programDirectory);
+// buildDirectory is the folder the build writes the program into; the
+// program runs from its build tree when programDirectory is that folder.
+std::string findSettingsFile(const std::string& explicitFile, const std::string& programDirectory,
+                             const std::string& buildDirectory);

@@ -18,5 +18,11 @@ const WeatherFaxMode* standardMode(ModeName name) {
     return nullptr;
 }
 
+const WeatherFaxMode* modeOfAptStart(uint16_t aptStart) {
+    for (const WeatherFaxMode* mode : {&kWefax576, &kWefax288})
+        if (mode->aptStart == aptStart) return mode;
+    return nullptr;
+}
+
 // The whole pixels of IOC x pi: 1809 for IOC 576, 904 for IOC 288.
 int pixelsOfIoc(int ioc) { return int(std::floor(ioc * std::numbers::pi)); }

@@ -32,5 +32,9 @@ std::optional<ModeName> parseModeName(std::string_view name);
 // The standard mode of a name, or null for automatic and torva.
 const WeatherFaxMode* standardMode(ModeName name);
 
+// The standard mode whose APT start tone this is (a receiver takes the
+// IOC from it), or null.
+const WeatherFaxMode* modeOfAptStart(uint16_t aptStart);
+
 // Pixels per line of an index of cooperation: IOC x pi, rounded down.
 int pixelsOfIoc(int ioc);

@@ -1,5 +1,6 @@
 // The benchmark pictures: 1600 x 1600 pixel values, photo-like in 64 and in
-// 16 greys, and a chart (white, black grid and curves) in 16 greys.
+// 16 greys, and a chart (white, black grid and curves) in 16 greys; and a
+// photo and a chart of 400 x 400 in 16 greys.
 #pragma once
 
 #include <cstdint>

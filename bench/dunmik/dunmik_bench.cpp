@@ -4,8 +4,9 @@
 //
 //   dunmik_bench [benchmark flags]
 //   dunmik_bench --write-pictures DIR   also leaves DIR/<picture>.raw (one
-//                                       byte per pixel, for pillow_gif_save.py)
-//                                       and DIR/<picture>.fax (for timing the
+//                                       byte per pixel, for giflib_gif_encode
+//                                       and pillow_gif_save.py) and
+//                                       DIR/<picture>.fax (for timing the
 //                                       dunmik program as a whole)
 #include <stdlib.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
     dunmik_bench --write-pictures DIR --benchmark_filter=none
     pillow_gif_save.py DIR
 
-reads DIR/<picture>.raw (1600 x 1600, one byte per pixel), makes a palette
+reads DIR/<picture>.raw (one byte per pixel), makes a palette
 image with the same grey ramp dunmik writes, and times Image.save(..., "GIF").
 """
 import os
@@ -14,16 +14,16 @@ import time
 
 from PIL import Image
 
-PICTURES = [("photo64", 64), ("photo16", 16), ("chart16", 16)]
-SIZE = (1600, 1600)
+PICTURES = [("photo64", 64, 1600), ("photo16", 16, 1600), ("chart16", 16, 1600),
+            ("photo16_400", 16, 400), ("chart16_400", 16, 400)]
 RUNS = 15
 
 
 def main():
     directory = sys.argv[1]
-    for name, entries in PICTURES:
+    for name, entries, size in PICTURES:
         with open(os.path.join(directory, name + ".raw"), "rb") as raw:
-            picture = Image.frombytes("P", SIZE, raw.read())
+            picture = Image.frombytes("P", (size, size), raw.read())
         ramp = []
         for i in range(entries):
             grey = i * 255 // (entries - 1)

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <random>
 #include <span>
 #include <vector>
 
 #include "line_codec.h"
-#include "plane_bits.h"
 #include "plane_encoder.h"
 
 namespace {
@@ -148,32 +146,14 @@ void encodeAllPlanes(benchmark::State& state, Content content, PixelMode mode) {
 }
 
 // One plane of every line, brought down to plane 0 so that only its own
-// bits are gathered: with the literals made the fastest way this processor
-// runs, or the given way.
-void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, int plane,
-                    std::optional<LiteralPath> path = std::nullopt) {
-    if (path && !runsLiteralPath(*path)) return state.SkipWithError("this processor lacks the path's instructions");
+// bits are gathered.
+void encodeOnePlane(benchmark::State& state, Content content, PixelMode mode, int plane) {
     auto rows = makeRows(content, mode + 1);
     for (auto& row : rows)
         for (uint8_t& level : row) level = static_cast<uint8_t>(level >> plane & 1);
     std::vector<uint8_t> codes(maxEncodedPlaneSize(kWidth));
     for (auto _ : state) {
-        for (const auto& row : rows)
-            benchmark::DoNotOptimize(path ? encodePlaneBy(*path, row, 0, codes) : encodePlane(row, 0, codes));
-    }
-    state.SetItemsProcessed(state.iterations() * kLines * kWidth);
-}
-
-// The gather of every plane's bits alone, by path.
-void gatherPlanes(benchmark::State& state, void (*gather)(const uint8_t*, size_t, int, uint64_t*)) {
-#if defined(__x86_64__)
-    if (gather == gatherPlaneBitsAvx512 && !hasAvx512Planes()) return state.SkipWithError("no AVX-512 here");
-#endif
-    auto rows = makeRows(photo, 6);
-    std::vector<uint64_t> words(planeWordCount(kWidth) * 6);
-    for (auto _ : state) {
-        for (const auto& row : rows) gather(row.data(), kWidth, 6, words.data());
-        benchmark::DoNotOptimize(words.data());
+        for (const auto& row : rows) benchmark::DoNotOptimize(encodePlane(row, 0, codes));
     }
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
@@ -195,58 +175,21 @@ BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane1, dithered, pixelMode16
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane2, dithered, pixelMode16Greys, 2);
 BENCHMARK_CAPTURE(encodeOnePlane, dithered_16greys_plane3, dithered, pixelMode16Greys, 3);
 BENCHMARK_CAPTURE(encodeOnePlane, chart_16greys_plane3, chart, pixelMode16Greys, 3);
-// The literals by table and by bit matrix, on planes of mostly literals
-// (dithered plane 0, photo plane 0) and of runs and literals mixed.
-BENCHMARK_CAPTURE(encodeOnePlane, table_dithered_16greys_plane0, dithered, pixelMode16Greys, 0, LiteralPath::table);
-BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_dithered_16greys_plane0, dithered, pixelMode16Greys, 0,
-                  LiteralPath::bitMatrix);
-BENCHMARK_CAPTURE(encodeOnePlane, table_photo_16greys_plane0, photo, pixelMode16Greys, 0, LiteralPath::table);
-BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_photo_16greys_plane0, photo, pixelMode16Greys, 0, LiteralPath::bitMatrix);
-BENCHMARK_CAPTURE(encodeOnePlane, table_dithered_16greys_plane2, dithered, pixelMode16Greys, 2, LiteralPath::table);
-BENCHMARK_CAPTURE(encodeOnePlane, bit_matrix_dithered_16greys_plane2, dithered, pixelMode16Greys, 2,
-                  LiteralPath::bitMatrix);
-// The same from colour indices through a table of levels, as a GIF row is
-// encoded: the levels looked up first and gathered by the SSE2 or portable
-// path, or looked up and gathered at once with AVX-512.
-void gatherLookedUpPlanes(benchmark::State& state, bool avx512) {
-#if defined(__x86_64__)
-    if (avx512 && !hasAvx512Planes()) return state.SkipWithError("no AVX-512 here");
-#endif
+
+// All planes from colour indices through a table of levels, as a GIF row is
+// encoded.
+void encodeIndexedRows(benchmark::State& state) {
     auto rows = makeRows(dithered, 4);
     std::array<uint8_t, 256> table;
     for (size_t index = 0; index < table.size(); ++index) table[index] = static_cast<uint8_t>(index * 37 % 64);
-    std::vector<uint64_t> words(planeWordCount(kWidth) * 6);
-    std::vector<uint8_t> levels(kWidth);
+    std::vector<std::vector<uint8_t>> buffers(6, std::vector<uint8_t>(maxEncodedPlaneSize(kWidth)));
+    std::vector<std::span<uint8_t>> codes(buffers.begin(), buffers.end());
+    std::vector<size_t> lengths(6);
     for (auto _ : state) {
-        for (const auto& row : rows) {
-#if defined(__x86_64__)
-            if (avx512) {
-                gatherLookedUpPlaneBitsAvx512(row.data(), kWidth, table, 6, words.data());
-                continue;
-            }
-#endif
-            lookUpLevels(row.data(), kWidth, table, levels.data());
-#if defined(__SSE2__)
-            gatherPlaneBitsSse2(levels.data(), kWidth, 6, words.data());
-#else
-            gatherPlaneBitsPortable(levels.data(), kWidth, 6, words.data());
-#endif
-        }
-        benchmark::DoNotOptimize(words.data());
+        for (const auto& row : rows) benchmark::DoNotOptimize(encodeIndexedPlanes(row, table, 6, codes, lengths));
     }
     state.SetItemsProcessed(state.iterations() * kLines * kWidth);
 }
-
-BENCHMARK_CAPTURE(gatherPlanes, portable_64greys, gatherPlaneBitsPortable);
-#if defined(__SSE2__)
-BENCHMARK_CAPTURE(gatherPlanes, sse2_64greys, gatherPlaneBitsSse2);
-#endif
-#if defined(__x86_64__)
-BENCHMARK_CAPTURE(gatherPlanes, avx512_64greys, gatherPlaneBitsAvx512);
-#endif
-BENCHMARK_CAPTURE(gatherLookedUpPlanes, lookup_then_gather_64greys, false);
-#if defined(__x86_64__)
-BENCHMARK_CAPTURE(gatherLookedUpPlanes, avx512_at_once_64greys, true);
-#endif
+BENCHMARK(encodeIndexedRows);
 
 }  // namespace

@@ -190,4 +190,16 @@ TEST_F(ConversionTest, a_key_stops_the_conversion_and_drops_a_line_it_interrupts
     }
 }
 
+// A picture of a million pixels or more is decoded on a second thread while
+// this one compresses: the same pixels, and a key stops it at the same line.
+TEST_F(ConversionTest, a_picture_decoded_on_a_second_thread_reads_back_exactly_and_stops_at_a_key) {
+    Rows rows = randomRows(1024, 1024, 16, 43);
+    EXPECT_EQ(convertAndRead(picture(pixelMode16Greys, true, 1024, rows)), rows);
+    writeFaxFile(dir + "key.fax", picture(pixelMode16Greys, false, 1024, rows));
+    EXPECT_EQ(convert(dir + "key.fax", dir + "key", keyFromCall(700)), 0);
+    rows.resize(700);
+    int height = 0;
+    EXPECT_EQ(readGifRows(dir + "key.gif", &height), rows);
+}
+
 }  // namespace

@@ -1,8 +1,7 @@
 // Fuzz target: arbitrary rows of levels through encodePlane for every plane
 // and back through the decoder must give the same levels, and encodePlanes
 // must give every plane's bytes at once, as must encodeIndexedPlanes from
-// the bytes as colour indices through a table of their levels; and every
-// way of making the literals the processor runs must give the same codes.
+// the bytes as colour indices through a table of their levels.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -47,13 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (written > codes.size() || lengths[plane] != written ||
             !std::equal(codes.begin(), codes.begin() + written, together[plane].begin()))
             std::abort();
-        for (LiteralPath path : {LiteralPath::table, LiteralPath::bitMatrix}) {
-            if (!runsLiteralPath(path)) continue;
-            std::vector<uint8_t> byPath(codes.size());
-            if (encodePlaneBy(path, row, plane, byPath) != written ||
-                !std::equal(codes.begin(), codes.begin() + written, byPath.begin()))
-                std::abort();
-        }
         decodeRecord(std::span(codes).first(written), info, LineOutput::pixelValues, plane, line);
     }
     if (line != row) std::abort();

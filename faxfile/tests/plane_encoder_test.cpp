@@ -189,10 +189,6 @@ TEST(EncodePlanes, give_the_codes_of_the_rule_pixel_by_pixel) {
     std::vector<size_t> widths;
     for (size_t width = 1; width <= 200; ++width) widths.push_back(width);
     for (size_t width : {1599, 1600, 65535}) widths.push_back(width);
-    std::vector<LiteralPath> literalPaths;
-    for (LiteralPath path : {LiteralPath::table, LiteralPath::bitMatrix})
-        if (runsLiteralPath(path)) literalPaths.push_back(path);
-    ASSERT_TRUE(runsLiteralPath(LiteralPath::table));
     std::mt19937 random(5);
     for (size_t width : widths) {
         for (int planeCount = 1; planeCount <= 8; ++planeCount) {
@@ -219,13 +215,6 @@ TEST(EncodePlanes, give_the_codes_of_the_rule_pixel_by_pixel) {
                 std::vector<uint8_t> single(maxEncodedPlaneSize(width));
                 single.resize(encodePlane(row, plane, single));
                 ASSERT_EQ(single, expected[plane]) << "width " << width << ", plane " << plane << ": " << shapeNames[plane];
-                // Each way of making the literals this processor runs.
-                for (LiteralPath path : literalPaths) {
-                    single.assign(maxEncodedPlaneSize(width), 0);
-                    single.resize(encodePlaneBy(path, row, plane, single));
-                    ASSERT_EQ(single, expected[plane]) << "width " << width << ", plane " << plane << ", literal path "
-                                                       << static_cast<int>(path) << ": " << shapeNames[plane];
-                }
             }
         }
     }

@@ -65,13 +65,12 @@ void writeTorvaSettings(const std::string& file, const TorvaRender& render) {
 }
 
 int renderWithTorva(const std::string& fax, const std::string& wav, const TorvaRender& render) {
-    // torva reads TORVA.CFG beside its executable: a copy of it in a folder
-    // of the test's own keeps the settings to this render.
+    // The settings of this render only, in a file of the test's own.
     TemporaryFolder home("olmar-rx");
-    const std::string program = home.file("torva");
-    std::filesystem::copy_file(TORVA_EXECUTABLE, program);
     writeTorvaSettings(home.file("TORVA.CFG"), render);
-    return runProgram(program, {"--send", fax, "--audio", wav, "--rate", std::to_string(render.rate)}).status;
+    return runProgram(TORVA_EXECUTABLE, {"--settings", home.file("TORVA.CFG"), "--send", fax, "--audio", wav,
+                                         "--rate", std::to_string(render.rate)})
+        .status;
 }
 
 Audio readAudio(const std::string& file) {

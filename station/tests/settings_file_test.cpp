@@ -196,27 +196,27 @@ TEST_F(SettingsTest, a_settings_file_that_is_no_regular_file_is_ignored_and_neve
     EXPECT_FALSE(saveSettings(settingsFile(directory), settings.hardware, settings.transmit));
 }
 
-TEST(SettingsLocationTest, beside_the_program_per_user_or_named) {
+TEST(SettingsLocationTest, beside_the_program_in_its_build_tree_per_user_when_installed_or_named) {
     struct Case {
         SettingsPlaces places;
         const char* chosen;
     };
     const Case cases[] = {
-        {{"", "/opt/olmar/", true, false, "/x", "/home/op"}, "/opt/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, true, "/x", "/home/op"}, "/usr/bin/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "/home/op/cfg", "/home/op"}, "/home/op/cfg/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "relative", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
-        {{"", "/usr/bin/", false, false, "", ""}, "/usr/bin/TORVA.CFG"},
-        {{"station.cfg", "/opt/olmar/", true, true, "/x", "/home/op"}, "station.cfg"},
+        {{"", "/src/olmar/build/torva/", true, "/x", "/home/op"}, "/src/olmar/build/torva/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "/home/op/cfg", "/home/op"}, "/home/op/cfg/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "relative", "/home/op"}, "/home/op/.config/olmar/TORVA.CFG"},
+        {{"", "/usr/bin/", false, "", ""}, "/usr/bin/TORVA.CFG"},
+        {{"station.cfg", "/opt/olmar/", true, "/x", "/home/op"}, "station.cfg"},
     };
     for (const Case& c : cases) EXPECT_EQ(chooseSettingsFile(c.places), c.chosen) << c.chosen;
 }
 
-// The environment rules on the real file system: a program folder torva
-// cannot write (here one that does not exist, which holds even for root)
-// sends the file to the operator's home; a writable one keeps it beside.
-TEST_F(SettingsTest, the_file_is_found_in_a_temporary_home_unless_the_program_folder_is_writable) {
+// The environment rules on the real file system: an installed program, in
+// a folder it may write to and with a TORVA.CFG already beside it, still
+// keeps its settings in the operator's home; only the build folder itself
+// keeps them beside the program.
+TEST_F(SettingsTest, an_installed_program_keeps_its_settings_in_the_home_even_in_a_writable_folder) {
     struct SavedVariable {
         explicit SavedVariable(const char* name) : name_(name) {
             if (const char* value = getenv(name)) value_ = value, set_ = true;
@@ -226,15 +226,20 @@ TEST_F(SettingsTest, the_file_is_found_in_a_temporary_home_unless_the_program_fo
         std::string value_;
         bool set_ = false;
     } home("HOME"), xdg("XDG_CONFIG_HOME");
+    const std::filesystem::path installed = directory / "bin";
+    std::filesystem::create_directory(installed);
+    const std::string installedFolder = installed.string() + "/";
+    ASSERT_TRUE(saveSettings(settingsFile(installed), HardwareSettings{}, TransmitParameters{}));
     setenv("HOME", directory.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+    EXPECT_EQ(findSettingsFile("", installedFolder, directory.string()),
               (directory / ".config" / "olmar" / "TORVA.CFG").string());
     setenv("XDG_CONFIG_HOME", (directory / "xdg").c_str(), 1);
-    EXPECT_EQ(findSettingsFile("", (directory / "gone").string() + "/"),
+    EXPECT_EQ(findSettingsFile("", installedFolder, directory.string()),
               (directory / "xdg" / "olmar" / "TORVA.CFG").string());
-    EXPECT_EQ(findSettingsFile("", directory.string() + "/"), settingsFile(directory));
-    EXPECT_EQ(findSettingsFile("named.cfg", directory.string() + "/"), "named.cfg");
+    EXPECT_EQ(findSettingsFile("", installedFolder, ""), (directory / "xdg" / "olmar" / "TORVA.CFG").string());
+    EXPECT_EQ(findSettingsFile("", directory.string() + "/", directory.string()), settingsFile(directory));
+    EXPECT_EQ(findSettingsFile("named.cfg", directory.string() + "/", directory.string()), "named.cfg");
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ struct IndexWait {
     const std::atomic<uint16_t>* index = nullptr;
     uint16_t value = 0;
     bool untilEqual = false;
+    // A key ends the wait too, so that a transmission stopped by the
+    // operator does not first wait out a line. Only a machine that runs in
+    // real time heeds it: where the foreground's waits run the machine
+    // themselves, no wall-clock time passes in them.
+    bool endsOnKey = false;
     bool waiting() const { return (index->load(std::memory_order_acquire) == value) != untilEqual; }
 };
 

@@ -17,8 +17,10 @@ constexpr size_t kMaxCleanups = 16;
 
 std::array<std::atomic<CleanupAction>, kMaxCleanups> actions{};
 std::atomic<size_t> actionCount{0};
-std::atomic<bool> catching{false};
+std::atomic<Interrupts> catching{Interrupts::fatal};
+static_assert(std::atomic<Interrupts>::is_always_lock_free, "read in a signal handler");
 std::atomic<bool> interrupted{false};
+std::atomic<bool> finishing{false};
 
 // Signals after which the program must not go on: the cleanup runs, then the
 // signal ends the program as it would have without us (exit status and core
@@ -30,8 +32,14 @@ std::atomic<bool> interrupted{false};
 constexpr std::array kFatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
+bool asksToStop(int signal) {
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+}
+
 void onSignal(int signal) {
-    if ((signal == SIGINT || signal == SIGTERM) && catching.load()) {
+    const Interrupts how = catching.load();
+    if (how != Interrupts::fatal && asksToStop(signal)) {
+        if (signal == SIGINT && how == Interrupts::finishFirst && !finishing.exchange(true)) return;
         interrupted.store(true);
         return;
     }
@@ -99,4 +107,6 @@ void runCleanups() {
 
 bool interruptRequested() { return interrupted.load(); }
 
-void catchInterrupt(bool on) { catching.store(on); }
+bool finishRequested() { return finishing.load(); }
+
+void catchInterrupts(Interrupts how) { catching.store(how); }

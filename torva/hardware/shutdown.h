@@ -13,9 +13,18 @@ void installShutdownHandlers();
 void addCleanup(CleanupAction action);
 // Runs every registered action that has not yet run.
 void runCleanups();
-// True once SIGINT or SIGTERM has arrived (they count as a key during a
-// headless transmission); both are only recorded, not fatal, while a
-// transmission has asked for that with catchInterrupt(true). SIGPIPE is
-// ignored: a write to a reader that has gone fails and is reported.
+// How a headless transmission takes the signals that ask it to stop
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT: a Ctrl-C, a kill, the terminal closed,
+// Ctrl-\). Outside a transmission they are fatal, after the cleanup.
+enum class Interrupts {
+    fatal,
+    stopAtOnce,   // each one counts as a key: interruptRequested()
+    finishFirst,  // the first SIGINT asks the picture to end cleanly
+                  // (finishRequested()); a second one, or any other, stops at once
+};
+void catchInterrupts(Interrupts how);
+// True once a signal asked to stop at once.
 bool interruptRequested();
-void catchInterrupt(bool catching);
+// True once the first SIGINT under Interrupts::finishFirst has arrived.
+bool finishRequested();
+// SIGPIPE is ignored: a write to a reader that has gone fails and is reported.

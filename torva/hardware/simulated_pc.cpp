@@ -259,7 +259,7 @@ void SimulatedPc::idleWhile(IndexWait wait) {
     showScreen();
     if (running_.load(std::memory_order_acquire)) {
         do waitForInterrupt(interruptsHandled_.load(std::memory_order_acquire));
-        while (wait.waiting());
+        while (wait.waiting() && !(wait.endsOnKey && keyWaiting()));
         return;
     }
     MachineLock lock(*this);

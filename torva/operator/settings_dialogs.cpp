@@ -84,8 +84,11 @@ void askToSave(TorvaSession& session) {
     do {
         answer = upperCaseKey(session.console.readKey());
     } while (answer != 'J' && answer != 'N');
-    if (answer == 'J') saveSettings(session.settingsFile, session.hardwareSettings, session.transmitParameters);
+    const bool saveFailed =
+        answer == 'J' && !saveSettings(session.settingsFile, session.hardwareSettings, session.transmitParameters);
     windows.closeWindow();
+    // A save that did not happen is said: the next start would bring the old values back.
+    if (saveFailed) windows.showMessage(messageDiskError);
 }
 
 // The number of a port base in its table, searched from the highest

@@ -31,6 +31,9 @@ struct TorvaSession {
     FaxFileInfo pictureInfo;
     std::string pictureFileName;  // the name last chosen, relative to the current directory
 
+    // False when the signal is rendered into a file or stream as fast as it
+    // can be, which never touches the transmitter's key line.
+    bool onTheAir = true;
     // The sample rate of the audio, for refusing tones it cannot carry; 0: no limit.
     unsigned sampleRate = 0;
     std::string settingsFile;  // the path of TORVA.CFG (settings_location.h)

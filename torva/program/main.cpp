@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::string startDirectory = std::filesystem::current_path(ignored).string();
     const std::string programDirectory = findProgramDirectory(argc > 0 ? argv[0] : nullptr);
-    const std::string settingsFile = findSettingsFile(line.settingsFile, programDirectory);
+    const std::string settingsFile = findSettingsFile(line.settingsFile, programDirectory, TORVA_BUILD_DIRECTORY);
     if (line.run.wanted()) return runHeadless(line.platform, line.run, settingsFile);
     return runInteractive(line.platform, settingsFile, startDirectory);
 }

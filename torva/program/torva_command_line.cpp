@@ -15,14 +15,14 @@ constexpr unsigned kHighestRate = 192000;
 // The options, in the order of kOptions.
 enum Option {
     audio, rate, waveform, ptt, modem, realtime, settings, send, testSignal, help, version,
-    mode, aptStart, aptStop, lpm, white, black, swing,
+    mode, aptStart, aptStop, lpm, white, black, swing, shortHelp,
 };
 constexpr OptionName kOptions[] = {
     {"--audio", true},      {"--rate", true},       {"--waveform", true}, {"--ptt", true},
     {"--modem", true},      {"--realtime", false},  {"--settings", true}, {"--send", true},
     {"--test-signal", false}, {"--help", false},    {"--version", false}, {"--mode", true},
     {"--apt-start", true},  {"--apt-stop", true},   {"--lpm", true},      {"--white", true},
-    {"--black", true},      {"--swing", true},
+    {"--black", true},      {"--swing", true},      {"-h", false},
 };
 
 // The transmit parameters given as single numbers.
@@ -60,7 +60,7 @@ const char* torvaUsage() {
            "             [--ptt DEVICE] [--modem DEVICE] [--realtime] [--settings FILE]\n"
            "             [--send FILE | --test-signal] [--mode wefax576|wefax288] [--lpm N]\n"
            "             [--white HZ] [--black HZ | --swing HZ] [--apt-start HZ] [--apt-stop HZ]\n"
-           "             [--help] [--version]\n"
+           "             [-h | --help] [--version]\n"
            "Without --send or --test-signal torva runs on the terminal (80 x 25, German screens).\n"
            "\n"
            "  --audio default   the default sound device (the default)\n"
@@ -89,7 +89,7 @@ const char* torvaUsage() {
            "  --swing HZ        white minus black, 100 to 900 (twice the deviation)\n"
            "  --apt-start HZ    APT start tone, 20 to 700\n"
            "  --apt-stop HZ     APT stop tone, 20 to 700\n"
-           "  --help            show this text\n"
+           "  -h, --help        show this text\n"
            "  --version         show the version\n"
            "Exit status: 0 when the transmission went out in full, 1 when it failed or was\n"
            "cut short, 2 for a wrong command line.\n";
@@ -139,6 +139,7 @@ int parseTorvaCommandLine(int argc, const char* const* argv, TorvaCommandLine& l
             }
             case settings:
                 line.settingsFile = value;
+                line.run.settingsNamed = true;
                 break;
             case audio:
                 line.platform.audio = value;
@@ -175,6 +176,7 @@ int parseTorvaCommandLine(int argc, const char* const* argv, TorvaCommandLine& l
                 line.run.testSignal = true;
                 break;
             case help:
+            case shortHelp:
                 line.help = true;
                 break;
             case version:

@@ -3,7 +3,7 @@
 //   torva [--audio default|DEVICE|FILE.wav|-] [--rate HZ] [--waveform sine|square]
 //         [--ptt DEVICE] [--modem DEVICE] [--realtime] [--settings FILE]
 //         [--send FILE | --test-signal] [transmit parameters for this run]
-//         [--help] [--version]
+//         [-h | --help] [--version]
 //
 // read from one option table into what each layer is asked for: the
 // platform's options for the hardware layer, the headless run for the

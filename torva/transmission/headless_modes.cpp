@@ -15,6 +15,7 @@
 #include "text_console.h"
 #include "text_windows.h"
 #include "fax_header.h"
+#include "modul_check.h"
 #include "shutdown.h"
 #include "tone_clock.h"
 #include "transmission.h"
@@ -29,11 +30,14 @@ private:
     static constexpr int kEnter = 13, kEsc = 27;
 };
 
-// Ctrl-C and SIGTERM are recorded, not fatal, for as long as a runner is sending.
-class CatchingInterrupt {
+// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT are recorded, not fatal, for as long
+// as a runner is sending.
+class CatchingInterrupts {
 public:
-    CatchingInterrupt() { catchInterrupt(true); }
-    ~CatchingInterrupt() { catchInterrupt(false); }
+    explicit CatchingInterrupts(Interrupts how) { catchInterrupts(how); }
+    ~CatchingInterrupts() { catchInterrupts(Interrupts::fatal); }
+    CatchingInterrupts(const CatchingInterrupts&) = delete;
+    CatchingInterrupts& operator=(const CatchingInterrupts&) = delete;
 };
 
 const char* stageText(TransmissionStage stage) {
@@ -62,14 +66,19 @@ const char* messageText(int code) {
 // in place on a terminal and in steps of a tenth elsewhere.
 class StderrMonitor final : public TransmissionMonitor {
 public:
-    explicit StderrMonitor(int lineCount = 0) : terminal_(isatty(STDERR_FILENO) == 1), lineCount_(lineCount) {}
+    StderrMonitor(bool onTheAir, int lineCount = 0)
+        : terminal_(isatty(STDERR_FILENO) == 1), onTheAir_(onTheAir), lineCount_(lineCount) {}
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
         if (stage == TransmissionStage::aptStop) aptStopBegun_ = true;
         if (stage == lastStage_) return;
         lastStage_ = stage;
-        std::fprintf(stderr, "torva: %s\n", stageText(stage));
+        // A render never touches the key line: its log does not say it was keyed.
+        if (stage == TransmissionStage::keyed && !onTheAir_)
+            std::fprintf(stderr, "torva: transmission starts\n");
+        else
+            std::fprintf(stderr, "torva: %s\n", stageText(stage));
     }
     void cut(TransmissionStage stage) override {
         endProgressLine();
@@ -92,6 +101,15 @@ public:
                      "torva: the picture is damaged: a line record is cut short, too long or missing; "
                      "%d of its %d lines went out\n",
                      lines_, lineCount_);
+    }
+    void pictureFinishing() override {
+        endProgressLine();
+        if (lines_ > 0)
+            std::fprintf(stderr, "torva: Ctrl-C: the picture ends at line %d of %d; ", lines_, lineCount_);
+        else
+            std::fprintf(stderr, "torva: Ctrl-C: the picture is left out; ");
+        std::fprintf(stderr, "the black carrier and the APT stop tone follow, then the transmitter is released "
+                             "(Ctrl-C again stops at once)\n");
     }
     void lineHandedOver(int line, int lineCount) override {
         lines_ = line;
@@ -118,6 +136,7 @@ private:
     }
 
     bool terminal_;
+    bool onTheAir_;
     bool progressShown_ = false;
     bool fileStartMissing_ = false;
     bool pictureEndedEarly_ = false;
@@ -147,6 +166,14 @@ long nominalSeconds(int lineCount, int linesPerMinute) {
     return 22 + 15 + (long{lineCount} + 25) * 60 / linesPerMinute;
 }
 
+void reportLineRateImpossible(const HardwareSettings& hardware, const TransmitParameters& parameters,
+                              unsigned pixelsPerLine) {
+    std::fprintf(stderr,
+                 "torva: %u lines per minute cannot be sent with %u pixels per line "
+                 "(timer clock %ld Hz): the sample period does not fit the timer\n",
+                 unsigned{parameters.linesPerMinute}, pixelsPerLine, long{hardware.timerClock});
+}
+
 // What the transmission came to, as the exit status: a failed audio output
 // first, as it is what cut the transmission short (the sink has told why).
 int reportResult(TransmissionResult result, const TorvaSession& session, const AudioSink* audio) {
@@ -160,13 +187,13 @@ int reportResult(TransmissionResult result, const TorvaSession& session, const A
         case TransmissionResult::endedByKey:
             std::fprintf(stderr, "torva: transmission interrupted; transmitter released\n");
             return 1;
+        case TransmissionResult::finishedEarly:
+            std::fprintf(stderr, "torva: the picture was ended early, with the APT stop tone; transmitter "
+                                 "released\n");
+            return 1;
         case TransmissionResult::lineRateImpossible:
-            std::fprintf(stderr,
-                         "torva: %u lines per minute cannot be sent with %u pixels per line "
-                         "(timer clock %ld Hz): the sample period does not fit the timer\n",
-                         unsigned{session.transmitParameters.linesPerMinute},
-                         unsigned{session.pictureInfo.pixelsPerLine},
-                         long{session.hardwareSettings.timerClock});
+            reportLineRateImpossible(session.hardwareSettings, session.transmitParameters,
+                                     session.pictureInfo.pixelsPerLine);
             return 1;
         case TransmissionResult::toneAboveNyquist:
         case TransmissionResult::noPicture:
@@ -251,8 +278,17 @@ KeySource& headlessKeySource() {
 int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const std::string& settingsFile) {
     HardwareSettings hardware;
     TransmitParameters parameters;
-    loadSettings(settingsFile, hardware, parameters);
     std::string error;
+    // A file named outright must be there: a mistyped name would send with
+    // the defaults, a mode the operator did not choose.
+    if (run.settingsNamed) {
+        if (loadExistingSettings(settingsFile, hardware, parameters, error) != 0) {
+            std::fprintf(stderr, "torva: --settings %s\n", error.c_str());
+            return 2;
+        }
+    } else {
+        loadSettings(settingsFile, hardware, parameters);
+    }
     if (applyParameterOverrides(run.overrides, parameters, error) != 0) {
         std::fprintf(stderr, "torva: %s\n", error.c_str());
         return 2;
@@ -260,6 +296,13 @@ int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const st
     Picture picture;
     if (!run.testSignal && checkPicture(options, run, picture) != 0) return 1;
     if (checkTones(hardware, parameters, options.rate) != 0) return 1;
+    // The transmission would refuse the line rate too, but only once the
+    // audio output exists; here an existing WAV stays untouched.
+    if (!run.testSignal &&
+        !computeSampleClock(hardware.timerClock, parameters.linesPerMinute, picture.info.pixelsPerLine)) {
+        reportLineRateImpossible(hardware, parameters, picture.info.pixelsPerLine);
+        return 1;
+    }
     reportSettings(settingsFile, options, run, hardware, parameters);
 
     KeySource& keys = headlessKeySource();
@@ -282,6 +325,7 @@ int runHeadless(const PlatformOptions& options, const HeadlessRun& run, const st
     TorvaSession session(*platform.pc, console, windows);
     session.settingsFile = settingsFile;
     session.sampleRate = options.rate;
+    session.onTheAir = keysTransmitter(options);
     session.hardwareSettings = hardware;
     session.transmitParameters = parameters;
     session.pictureFile = std::move(picture.file);
@@ -308,7 +352,8 @@ namespace {
 int finishRun(TransmissionResult result, const TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     pc.stop();
     const int status = reportResult(result, session, audio);
-    const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey;
+    const bool transmitted = result == TransmissionResult::sent || result == TransmissionResult::endedByKey ||
+                             result == TransmissionResult::finishedEarly;
     if (audio && (!transmitted || pc.audioFailed() || !audio->status().ok())) audio->abandon();
     return status;
 }
@@ -321,10 +366,13 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: sending %s: %u pixels, %u lines at %d lines per minute, about %ld s\n",
                  session.pictureFileName.c_str(), unsigned{info.pixelsPerLine}, unsigned{info.lineCount},
                  linesPerMinute, nominalSeconds(info.lineCount, linesPerMinute));
-    StderrMonitor monitor(info.lineCount);
+    if (const std::string warning = modulWarning(session.pictureFileName, info, session.transmitParameters);
+        !warning.empty())
+        std::fprintf(stderr, "torva: %s\n", warning.c_str());
+    StderrMonitor monitor(session.onTheAir, info.lineCount);
     TransmissionResult result;
     {
-        CatchingInterrupt catching;
+        CatchingInterrupts catching(Interrupts::finishFirst);
         result = runPictureTransmission(session, &monitor);
     }
     const int status = finishRun(result, session, pc, audio);
@@ -335,10 +383,10 @@ int runSendMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
 
 int runTestSignalMode(TorvaSession& session, SimulatedPc& pc, AudioSink* audio) {
     std::fprintf(stderr, "torva: test signal: black and white alternately at 24 Hz for 60 s\n");
-    StderrMonitor monitor;
+    StderrMonitor monitor(session.onTheAir);
     TransmissionResult result;
     {
-        CatchingInterrupt catching;
+        CatchingInterrupts catching(Interrupts::stopAtOnce);
         result = runTestTransmission(session, &monitor);
     }
     const int status = finishRun(result, session, pc, audio);

@@ -18,7 +18,7 @@ void fillPhasingLine(std::span<uint8_t> slot) {
 // The handler plays on until it leaves (or reaches) the slot: each turn of
 // the wait re-reads its readIndex.
 void waitWhileRingFull(PcHardware& hardware, LineRing& ring) {
-    hardware.idleWhile({&ring.readIndex, ring.writeIndex.load(std::memory_order_relaxed), false});
+    hardware.idleWhile({&ring.readIndex, ring.writeIndex.load(std::memory_order_relaxed), false, true});
 }
 
 void waitRingDrained(PcHardware& hardware, LineRing& ring) {
@@ -33,7 +33,7 @@ bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, in
         const auto write = static_cast<uint16_t>(i % LineRing::kSlots);
         ring.writeIndex.store(write, std::memory_order_release);
         if (i != 0) waitWhileRingFull(hardware, ring);
-        if (transmitter.keyWaiting()) return clockStarted;
+        if (transmitter.pictureEnding()) return clockStarted;
         fillPhasingLine(ring.slot(write));
         if (i == clockLine) {
             transmitter.clock().startSampleClock(ring, clock);
@@ -43,6 +43,8 @@ bool sendPhasing(Transmitter& transmitter, LineRing& ring, SampleClock clock, in
     const auto white = static_cast<uint16_t>(count % LineRing::kSlots);
     ring.writeIndex.store(white, std::memory_order_release);
     waitWhileRingFull(hardware, ring);
+    // A key may have ended the wait with the slot still playing.
+    if (transmitter.pictureEnding() && ring.readIndex.load(std::memory_order_acquire) == white) return clockStarted;
     std::span<uint8_t> slot = ring.slot(white);
     std::fill(slot.begin(), slot.end(), uint8_t{63});
     ring.writeIndex.store(nextSlot(white), std::memory_order_release);
@@ -70,15 +72,15 @@ bool feedPictureLines(Transmitter& transmitter, LineRing& ring, FaxFile& file,
                          info.pixelMode - record, slot);
             // Version 3.3 stops between planes; the unfinished line is not
             // handed over.
-            if (record + 1 < records && transmitter.keyWaiting()) return false;
+            if (record + 1 < records && transmitter.pictureEnding()) return false;
         }
         ring.writeIndex.store(nextSlot(write), std::memory_order_release);
         waitWhileRingFull(hardware, ring);
         if (info.version33) {
             progress.lineHandedOver(line);
-            if (transmitter.keyWaiting()) return false;
+            if (transmitter.pictureEnding()) return false;
         } else {
-            if (transmitter.keyWaiting()) return false;
+            if (transmitter.pictureEnding()) return false;
             progress.lineHandedOver(line);
         }
     }

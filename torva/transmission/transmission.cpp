@@ -4,15 +4,23 @@
 // A picture transmission: transmitter keyed, 5 s white, 5 s APT start,
 // 12 s white, 24 phasing lines and a white line, the picture at
 // linesPerMinute, 5 s black, 5 s APT stop, 5 s black, transmitter
-// released. A waiting key cuts every later stage short; the key is only
-// tested, never read, so it stays for the command loop to throw away.
+// released. A waiting key cuts every later stage short and drops what the
+// line ring still holds, so the transmitter is released at once; the key
+// is only tested, never read, so it stays for the command loop to throw
+// away. The wish that the picture end (the first Ctrl-C of a headless
+// send) ends the stages up to the picture instead, and the tail goes out
+// in full, so that a far receiver sees the APT stop tone.
 #include "transmission.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "line_ring.h"
+#include "modul_check.h"
 #include "picture_feed.h"
 #include "progress_bar.h"
+#include "shutdown.h"
 #include "tone_clock.h"
 #include "text_windows.h"
 #include "transmitter.h"
@@ -39,7 +47,8 @@ public:
             if (monitor_) monitor_->cut(current_);
         }
         current_ = stage;
-        if (monitor_ && (!cut_ || stage == TransmissionStage::released)) monitor_->stage(stage);
+        if (monitor_ && (!cut_ || stage == TransmissionStage::released) && !skippedForTheEnd(stage))
+            monitor_->stage(stage);
         if (!text) return;
         session_.console.moveTo(kStatusColumn, kStatusRow);
         session_.console.writeText("%s", text);
@@ -62,8 +71,18 @@ public:
     void pictureEndedEarly() {
         if (monitor_) monitor_->pictureEndedEarly();
     }
+    void pictureFinishing() {
+        if (monitor_) monitor_->pictureFinishing();
+    }
 
 private:
+    // Once the picture is to end early, the stages before the tail are
+    // passed over without a signal of their own.
+    static bool skippedForTheEnd(TransmissionStage stage) {
+        return finishRequested() && (stage == TransmissionStage::aptStart || stage == TransmissionStage::preparation ||
+                                     stage == TransmissionStage::phasing);
+    }
+
     TorvaSession& session_;
     TransmissionMonitor* monitor_;
     TransmissionStage current_ = TransmissionStage::keyed;
@@ -101,27 +120,32 @@ bool sendPictureSequence(TorvaSession& session, LineRing& ring, SampleClock samp
     box.status(TransmissionStage::keyed, "TX  eingeschaltet");
     transmitterKey.key();
     transmitter.steadyWhite();
-    session.hardware.waitMilliseconds(5000);  // the one wait a key does not shorten
+    // A key releases the transmitter at once, even in the first seconds.
+    constexpr auto untilPictureEnd = Transmitter::Until::pictureEnd;
+    transmitter.waitUnlessKey(5000, untilPictureEnd);
 
     box.status(TransmissionStage::aptStart, "    APT Start    ");
-    transmitter.sendTwoTone(parameters.aptStart, 5 * parameters.aptStart);
+    transmitter.sendTwoTone(parameters.aptStart, 5 * parameters.aptStart, untilPictureEnd);
 
     box.status(TransmissionStage::preparation, "  Vorbereitung   ");
     transmitter.steadyWhite();
-    transmitter.waitUnlessKey(12000);
+    transmitter.waitUnlessKey(12000, untilPictureEnd);
 
     box.status(TransmissionStage::phasing, "    Einphasen    ");
     const bool clockStarted =
-        !transmitter.keyWaiting() && sendPhasing(transmitter, ring, sampleClock, kPhasingLines);
+        !transmitter.pictureEnding() && sendPhasing(transmitter, ring, sampleClock, kPhasingLines);
     drawEmptyBar(session.console);
 
-    // Without a sample clock there is nothing in the ring to play.
+    // Without a sample clock there is nothing in the ring to play. After a
+    // key the lines still in the ring are dropped: the operator wants the
+    // transmitter off the air now, not after up to eight more lines.
     if (clockStarted) {
         ProgressBar progress(session.console, info.lineCount, monitor);
         if (feedPictureLines(transmitter, ring, session.pictureFile, info, progress)) box.pictureEndedEarly();
-        waitRingDrained(session.hardware, ring);
+        if (!transmitter.keyWaiting()) waitRingDrained(session.hardware, ring);
     }
     transmitter.clock().restoreTimer();
+    if (!transmitter.keyWaiting() && finishRequested()) box.pictureFinishing();
 
     box.status(TransmissionStage::blackCarrier, nullptr);
     transmitter.steadyBlack();
@@ -169,9 +193,9 @@ TransmissionResult runPictureTransmission(TorvaSession& session, TransmissionMon
         result = TransmissionResult::toneAboveNyquist;
         box.refusal(kToneTooHighText);
     } else {
-        result = sendPictureSequence(session, ring, *sampleClock, box, monitor)
-                     ? TransmissionResult::endedByKey
-                     : TransmissionResult::sent;
+        result = sendPictureSequence(session, ring, *sampleClock, box, monitor) ? TransmissionResult::endedByKey
+                 : finishRequested()                                             ? TransmissionResult::finishedEarly
+                                                                                 : TransmissionResult::sent;
     }
     ring.release();
     session.windows.closeWindow();
@@ -208,5 +232,15 @@ TransmissionResult runTestTransmission(TorvaSession& session, TransmissionMonito
     return endedByKey ? TransmissionResult::endedByKey : TransmissionResult::sent;
 }
 
-void sendPicture(TorvaSession& session) { runPictureTransmission(session, nullptr); }
+void sendPicture(TorvaSession& session) {
+    // The screen has no room for it and its texts stay as they are: the
+    // warning goes to the log, standard error, which the screen holds
+    // while it is up.
+    if (session.currentPictureFile == 0) {
+        const std::string warning = modulWarning(session.pictureFileName, session.pictureInfo,
+                                                 session.transmitParameters);
+        if (!warning.empty()) std::fprintf(stderr, "torva: %s\n", warning.c_str());
+    }
+    runPictureTransmission(session, nullptr);
+}
 void testTransmission(TorvaSession& session) { runTestTransmission(session, nullptr); }

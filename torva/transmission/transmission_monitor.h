@@ -17,6 +17,7 @@ enum class TransmissionStage {
 enum class TransmissionResult {
     sent,              // every stage ran to its end
     endedByKey,        // a key (or Ctrl-C) cut it short; the transmitter was released
+    finishedEarly,     // the picture ended early on request; the tail with the APT stop tone went out
     noPicture,         // no picture file chosen: nothing was sent
     noMemory,          // the line ring could not be had: nothing was sent
     lineRateImpossible,  // the line rate cannot be made with this picture width: nothing was sent
@@ -34,6 +35,9 @@ public:
     // The line records ended, or one did not fit, before the picture's
     // lineCount lines had gone out.
     virtual void pictureEndedEarly() {}
+    // The picture ended early, as asked (the first Ctrl-C of a headless
+    // send): the black carrier and the APT stop tone follow in full.
+    virtual void pictureFinishing() {}
     // One more picture line handed to the ring: line of lineCount.
     virtual void lineHandedOver(int /*line*/, int /*lineCount*/) {}
     // A MessageCode shown to the operator during the transmission.

@@ -31,18 +31,18 @@ void Transmitter::steadyBlack() {
 
 void Transmitter::silence() { hardware_.speakerOff(); }
 
-void Transmitter::sendTwoTone(unsigned rate, int cycles) {
+void Transmitter::sendTwoTone(unsigned rate, int cycles, Until until) {
     clock_.startTwoTone(twoToneDivisor(settings_.timerClock, rate));
     const int ticks = 2 * cycles;
-    while (!hardware_.keyWaiting() && clock_.tickCount() < ticks) hardware_.idle();
+    while (!ends(until) && clock_.tickCount() < ticks) hardware_.idle();
     clock_.restoreTimer();
 }
 
-void Transmitter::waitUnlessKey(unsigned ms) {
+void Transmitter::waitUnlessKey(unsigned ms, Until until) {
     // The millisecond wait counts system ticks: ms covers this many of
     // them, rounded up. Waiting for them one at a time, with a key test
     // before each, lets a key end the wait at the next tick; a wait of one
     // millisecond is a wait for the next tick.
     uint64_t ticks = systemTicksCovering(ms);
-    for (; ticks > 0 && !hardware_.keyWaiting(); --ticks) hardware_.waitMilliseconds(1);
+    for (; ticks > 0 && !ends(until); --ticks) hardware_.waitMilliseconds(1);
 }

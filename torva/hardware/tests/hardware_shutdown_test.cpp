@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shutdown.h"
 
@@ -85,18 +86,39 @@ TEST(Shutdown, every_way_out_runs_the_actions_once_newest_first) {
     }
 }
 
-TEST(Shutdown, caught_interrupt_is_only_recorded) {
-    pid_t child = fork();
-    if (child == 0) {
-        installShutdownHandlers();
-        catchInterrupt(true);
-        raise(SIGINT);
-        _exit(interruptRequested() ? 7 : 8);
+// While a transmission catches them, the signals that ask to stop are only
+// recorded: each at once, or under finishFirst the first SIGINT as a wish
+// to end the picture cleanly and a second one (or any other) at once.
+TEST(Shutdown, caught_interrupts_are_only_recorded) {
+    struct Case {
+        const char* name;
+        Interrupts how;
+        std::vector<int> signals;
+        bool finish, stop;
+    };
+    const Case cases[] = {
+        {"SIGINT", Interrupts::stopAtOnce, {SIGINT}, false, true},
+        {"SIGTERM", Interrupts::stopAtOnce, {SIGTERM}, false, true},
+        {"SIGHUP", Interrupts::stopAtOnce, {SIGHUP}, false, true},
+        {"SIGQUIT", Interrupts::stopAtOnce, {SIGQUIT}, false, true},
+        {"first SIGINT", Interrupts::finishFirst, {SIGINT}, true, false},
+        {"second SIGINT", Interrupts::finishFirst, {SIGINT, SIGINT}, true, true},
+        {"SIGTERM after SIGINT", Interrupts::finishFirst, {SIGINT, SIGTERM}, true, true},
+        {"SIGHUP alone", Interrupts::finishFirst, {SIGHUP}, false, true},
+    };
+    for (const Case& c : cases) {
+        pid_t child = fork();
+        if (child == 0) {
+            installShutdownHandlers();
+            catchInterrupts(c.how);
+            for (int signal : c.signals) raise(signal);
+            _exit((finishRequested() ? 1 : 0) | (interruptRequested() ? 2 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << " status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), (c.finish ? 1 : 0) | (c.stop ? 2 : 0)) << c.name;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 }  // namespace

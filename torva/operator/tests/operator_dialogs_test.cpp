@@ -60,6 +60,23 @@ TEST_F(DialogsTest, hardware_dialog_edits_until_each_value_fits_and_saves_on_j) 
     EXPECT_EQ(windows.depth(), 0u);
 }
 
+// A save that fails (here the settings file is a folder) is not passed
+// over in silence: the disk-access error follows the question.
+TEST_F(DialogsTest, a_failed_save_shows_the_disk_access_error) {
+    std::filesystem::create_directory(directory / "TORVA.CFG");
+    keys.press(keyEscape);
+    keys.type("j");
+    keys.press(keyEnter);  // answers the message
+    std::string shown;
+    watched.watch([&](int key) {
+        if (key != 2) return;
+        for (int row = 1; row <= 25; ++row) shown += text(row, 1, 80) + "\n";
+    });
+    editHardwareSettings(session);
+    EXPECT_NE(shown.find("Fehler beim Disk-Zugriff"), std::string::npos) << shown;
+    EXPECT_EQ(windows.depth(), 0u);
+}
+
 TEST_F(DialogsTest, hardware_dialog_shows_ports_by_their_table_numbers) {
     struct Case {
         uint16_t pttPort, modemPort;

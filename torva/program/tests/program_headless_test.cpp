@@ -93,6 +93,8 @@ protected:
 TEST_F(HeadlessTest, rendering_to_a_file_or_a_stream_never_keys_the_transmitter) {
     EXPECT_EQ(torva("--test-signal --audio out.wav"), 0) << log;
     EXPECT_EQ(count(log, "torva: rendering to a file: the transmitter is not keyed\n"), 1u) << log;
+    EXPECT_EQ(log.find("torva: transmitter keyed"), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmission starts\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("/dev/ttyS0"), std::string::npos) << log;
     EXPECT_EQ(log.find("transmitter key:"), std::string::npos) << log;
     EXPECT_EQ(torva("--send chart.001 --audio -", " >/dev/null"), 0) << log;
@@ -210,7 +212,21 @@ TEST_F(HeadlessTest, standard_modes_and_single_values_hold_for_this_run_only) {
         << log;
     EXPECT_EQ(readText(directory / "TORVA.CFG"), settings) << "never saved";
     // The settings in effect come first, before the first stage.
-    EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmitter keyed"));
+    EXPECT_LT(log.find("torva: settings ("), log.find("torva: transmission starts"));
+}
+
+// A picture whose modul is not the IOC of the mode it is sent in is sent
+// all the same, with one line before the first stage that says so.
+TEST_F(HeadlessTest, a_modul_that_is_not_the_modes_ioc_is_named_before_sending) {
+    EXPECT_EQ(torva("--send chart.001 --mode wefax576 --audio out.wav"), 0) << log;  // chart.001: modul 288
+    EXPECT_EQ(count(log, "kavrel -m576"), 1u) << log;
+    EXPECT_NE(log.find("torva: chart.001 has modul 288, but the APT start tone of 300 Hz announces IOC 576: "
+                       "receivers will show it 2.00 times too short"),
+              std::string::npos)
+        << log;
+    EXPECT_LT(log.find("has modul 288"), log.find("torva: transmission starts"));
+    EXPECT_EQ(torva("--send chart.001 --mode wefax288 --audio out.wav"), 0) << log;
+    EXPECT_EQ(log.find("has modul"), std::string::npos) << log;
 }
 
 // SIGTERM is an interrupt the operator asked for: the WAV is finished under its name.
@@ -245,6 +261,109 @@ TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
         EXPECT_NE(entry.path().filename().string().rfind(".out.wav.", 0), 0u) << entry.path();
 }
 
+// A settings file named for a headless run must be one: a missing name, a
+// folder or a FIFO refuses the run in one line, before any audio exists.
+TEST_F(HeadlessTest, a_named_settings_file_that_is_not_there_refuses_the_run) {
+    std::filesystem::create_directory(directory / "folder.cfg");
+    ASSERT_EQ(mkfifo(path("fifo.cfg").c_str(), 0600), 0);
+    for (const char* run : {"--send chart.001", "--test-signal"}) {
+        for (const char* settings : {"missing.cfg", "folder.cfg", "fifo.cfg"}) {
+            const std::string arguments = std::string(run) + " --audio out.wav --settings " + settings;
+            EXPECT_EQ(torva(arguments), 2) << arguments << "\n" << log;
+            EXPECT_EQ(count(log, "\n"), 1u) << log;
+            EXPECT_EQ(log.rfind(std::string("torva: --settings ") + settings + ": ", 0), 0u) << log;
+            EXPECT_FALSE(std::filesystem::exists(directory / "out.wav")) << arguments;
+        }
+    }
+}
+
+// An installed torva keeps its settings per user even where it could write
+// beside itself, and one found there is not read: a copy of the program in
+// a folder of its own stands for the installation (its folder closed to
+// writes, as /usr/bin is to an operator).
+TEST_F(HeadlessTest, an_installed_torva_reads_its_settings_from_the_xdg_folder_only) {
+    const std::filesystem::path bin = directory / "prefix" / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(TORVA_EXECUTABLE, bin / "torva");
+    HardwareSettings hardware;
+    TransmitParameters beside, own;
+    beside.linesPerMinute = 60;
+    own.linesPerMinute = 90;
+    ASSERT_TRUE(saveSettings((bin / "TORVA.CFG").string(), hardware, beside));
+    std::filesystem::permissions(bin, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string xdgFile = path("xdg/olmar/TORVA.CFG");
+    const std::string run = "cd " + directory.string() + " && HOME=" + path("home") + " XDG_CONFIG_HOME=" +
+                            path("xdg") + " " + (bin / "torva").string() + " --test-signal --audio out.wav 2>&1";
+    RunResult result = runShellCommand(run);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("settings (defaults, no " + xdgFile + ")"), std::string::npos) << result.output;
+    ASSERT_TRUE(saveSettings(xdgFile, hardware, own));
+    result = runShellCommand(run);
+    EXPECT_NE(result.output.find("settings (" + xdgFile + "): APT start 200 Hz, APT stop 300 Hz, 90 lines"),
+              std::string::npos)
+        << result.output;
+    std::filesystem::permissions(bin, std::filesystem::perms::owner_all);
+}
+
+// On the air, a stop lets go of the transmitter at once: the first Ctrl-C
+// ends the picture with the APT stop tone after the lines in the ring,
+// and a second one, during the black that follows, releases the key within
+// moments instead of after the tail (or, before, after eight more lines).
+TEST_F(HeadlessTest, ctrl_c_ends_the_picture_and_a_second_one_releases_the_transmitter_at_once) {
+    writeText(directory / "TORVA.CFG", settingsWithPtt(0));
+    ProgramStart start{"/bin/sh",
+                       {"-c", "exec \"$0\" \"$@\" 2>&1", TORVA_EXECUTABLE, "--settings", path("TORVA.CFG"), "--send",
+                        path("chart.001"), "--lpm", "480", "--realtime", "--audio", path("out.wav")},
+                       directory.string()};
+    StartedProgram torva(start);
+    ASSERT_GE(torva.pid(), 0);
+    ASSERT_TRUE(torva.readUntil("torva: picture line")) << torva.output();
+    torva.signal(SIGINT);
+    ASSERT_TRUE(torva.readUntil("torva: black carrier\n")) << torva.output();
+    const auto stopped = std::chrono::steady_clock::now();
+    torva.signal(SIGINT);
+    ASSERT_TRUE(torva.readUntil("torva: transmitter released\n")) << torva.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    const int status = torva.wait();
+    const std::string& log = torva.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+    EXPECT_NE(log.find("torva: Ctrl-C: the picture ends at line "), std::string::npos) << log;
+    EXPECT_NE(log.find("torva: transmission cut during the black carrier"), std::string::npos) << log;
+    EXPECT_LT(seconds, 0.3) << log;
+    EXPECT_TRUE(std::filesystem::exists(directory / "out.wav"));
+}
+
+// A line rate the picture cannot be sent at is refused before the audio
+// output exists, and SIGHUP (the terminal closed) cuts a render as SIGTERM
+// does, in the log and in the status; neither leaves an existing WAV changed
+// unless something was sent.
+TEST_F(HeadlessTest, a_refused_line_rate_leaves_an_existing_wav_byte_for_byte) {
+    ASSERT_TRUE(writeFaxPicture(path("narrow.001"), 16, 4, false));
+    const std::string earlier(5000, 'e');
+    writeText(directory / "out.wav", earlier);
+    EXPECT_EQ(torva("--send narrow.001 --lpm 30 --audio out.wav"), 1) << log;
+    EXPECT_NE(log.find("30 lines per minute cannot be sent with 16 pixels per line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("transmitter"), std::string::npos) << log;
+    EXPECT_EQ(readText(directory / "out.wav"), earlier);
+}
+
+TEST_F(HeadlessTest, sighup_during_a_render_is_logged_as_a_cut) {
+    ProgramStart start{"/bin/sh",
+                       {"-c", "exec \"$0\" \"$@\" 2>&1", TORVA_EXECUTABLE, "--settings", path("TORVA.CFG"),
+                        "--test-signal", "--realtime", "--audio", path("out.wav")},
+                       directory.string()};
+    writeText(directory / "TORVA.CFG", settingsWithPtt(0));
+    StartedProgram torva(start);
+    ASSERT_GE(torva.pid(), 0);
+    ASSERT_TRUE(torva.readUntil("torva: transmitter keyed\n")) << torva.output();
+    torva.signal(SIGHUP);
+    EXPECT_TRUE(torva.readUntil("transmission interrupted; transmitter released\n")) << torva.output();
+    const int status = torva.wait();
+    const std::string& log = torva.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << log;
+    EXPECT_NE(log.find("torva: transmission cut during"), std::string::npos) << log;
+}
+
 TEST(HelpTest, names_every_option_and_exits_0) {
     const RunResult help = runShellCommand(shellQuoted(TORVA_EXECUTABLE) + " --help");
     const std::string& text = help.output;
@@ -253,6 +372,9 @@ TEST(HelpTest, names_every_option_and_exits_0) {
                                "--send", "--test-signal", "--mode", "--lpm", "--white", "--black", "--swing",
                                "--apt-start", "--apt-stop", "--help", "--version", "Exit status"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    const RunResult shortHelp = runShellCommand(shellQuoted(TORVA_EXECUTABLE) + " -h");
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.output, text) << "-h is --help";
 }
 
 }  // namespace

@@ -41,18 +41,16 @@ protected:
     }
     void TearDown() override {
         if (!socket.empty()) tmux("kill-server 2>/dev/null");
-        if (!programCopy.empty()) std::filesystem::remove_all(programCopy.parent_path());
     }
     std::string tmux(const std::string& arguments) {
         return output("LC_ALL=C.UTF-8 tmux -L " + socket + " " + arguments);
     }
-    // Starts `program` with `options` in the test's directory, in a terminal
+    // Starts torva with `options` in the test's directory, in a terminal
     // of width x height. The shell around it notes the terminal modes before
     // and after, survives a Ctrl-C that ends torva, and stays for the capture.
-    void startTorva(const std::string& options, int width = 80, int height = 25,
-                    const std::string& program = TORVA_EXECUTABLE) {
+    void startTorva(const std::string& options, int width = 80, int height = 25) {
         const std::string script = "trap true INT; cd " + directory.string() + " && before=$(stty -g) && " +
-                                   program + " " + options +
+                                   TORVA_EXECUTABLE + std::string(" ") + options +
                                    "; rc=$?; [ \"$(stty -g)\" = \"$before\" ] && echo terminal-restored; "
                                    "echo rc=$rc; sleep 60";
         tmux("new-session -d -s torva -x " + std::to_string(width) + " -y " + std::to_string(height) + " '" +
@@ -125,15 +123,6 @@ protected:
         waitFor("(D)atei, (K)onfig");
         choosePicture();
     }
-    // A copy of torva in a folder of its own, where its TORVA.CFG lies.
-    // The folder is in the build tree, where programs may run.
-    std::filesystem::path copyOfTorva() {
-        std::string pattern = (std::filesystem::path(TORVA_EXECUTABLE).parent_path() / "settings-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return {};
-        programCopy = std::filesystem::path(pattern) / "torva";
-        std::filesystem::copy_file(TORVA_EXECUTABLE, programCopy);
-        return programCopy;
-    }
     void leave() {
         const std::string after = command("x", "rc=");
         EXPECT_TRUE(shows(after, "rc=0")) << after;
@@ -142,7 +131,6 @@ protected:
     TemporaryFolder folder{"torva-terminal"};
     const std::filesystem::path directory = folder.path();
     Clock::time_point lastPress;
-    std::filesystem::path programCopy;
     std::string socket;
 };
 
@@ -214,20 +202,19 @@ TEST_F(TerminalTest, the_box_shows_the_keyed_transmitter_as_soon_as_it_is_keyed)
 
 // The timer figure is a signed word printed with "%d".
 TEST_F(TerminalTest, the_timer_figure_is_shown_as_a_signed_word) {
-    const std::filesystem::path program = copyOfTorva();
-    ASSERT_FALSE(program.empty());
+    const std::string settings = (directory / "TORVA.CFG").string();
     const std::pair<int32_t, const char*> cases[] = {{1400000, "-28694  "}, {1300000, "-31326  "}};
     for (const auto& [timerClock, figure] : cases) {
         HardwareSettings hardware;
         hardware.timerClock = timerClock;
-        ASSERT_TRUE(saveSettings((program.parent_path() / "TORVA.CFG").string(), hardware, TransmitParameters{}));
+        ASSERT_TRUE(saveSettings(settings, hardware, TransmitParameters{}));
         // The figure times a stretch of work that takes well under a
         // microsecond against the floor of 76 counts (32 us): only a run
         // held up by the scheduler in that stretch shows a smaller figure,
         // so torva is started again for such a run, at most three times.
         std::string firstLine;
         for (int run = 0; run < 3 && firstLine.rfind(figure, 0) != 0; ++run) {
-            startTorva(audioOption(), 80, 25, program.string());
+            startTorva(audioOption() + " --settings " + settings);
             const std::string shown = waitFor("O L M A R  -  T r a n s m i t t e r");
             firstLine = shown.substr(0, shown.find('\n'));
             leave();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -50,8 +51,9 @@ TEST_F(KeyTest, key_in_the_first_five_seconds_sends_nothing_but_the_carriers) {
     std::vector<uint8_t> values;
     for (const OutputWrite& write : data) values.push_back(static_cast<uint8_t>(write.value));
     EXPECT_EQ(values, (std::vector<uint8_t>{63, 63, 0, 0}));
-    // The first wait is not shortened; everything after it runs without waits.
-    EXPECT_EQ(releaseTime(), PictureTimeline::ticksOf(5000) * kStandardPeriod);
+    // The first wait ends at the system tick after the key, and everything
+    // after it runs without waits: the transmitter is released at once.
+    EXPECT_EQ(releaseTime(), (SimulatedPc::kInputClock / kStandardPeriod + 1) * kStandardPeriod);
 }
 
 TEST_F(KeyTest, key_during_the_apt_start_tone_ends_it_at_the_next_tick) {
@@ -84,19 +86,20 @@ TEST_F(KeyTest, key_as_the_preparation_ends_leaves_out_the_phasing) {
         EXPECT_NE(load.value, sampleClock().sampleReload);  // the sample clock never ran
 }
 
-// After the sample clock has started, the ring is played out: the line
-// playing when the key came and the seven behind it, then the tail at once.
+// After the sample clock has started, a key drops what the ring holds: the
+// line playing when it came is the last (on a machine paced by the
+// foreground's own waits the key is seen as that line ends), then the tail
+// goes out at once, without the APT stop tone.
 struct RingKeyCase {
     const char* name;
-    int keyLine;        // the ring line (phasing lines first) playing when the key comes
-    int linesPlayed;    // lines the handler plays in all
+    int keyLine;  // the ring line (phasing lines first) playing when the key comes
 };
 // The case's name in test names and messages.
 void PrintTo(const RingKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class RingKeyCases : public KeyTest, public ::testing::WithParamInterface<RingKeyCase> {};
 
-TEST_P(RingKeyCases, plays_out_the_ring_then_releases_without_apt_stop) {
+TEST_P(RingKeyCases, drops_the_ring_and_releases_without_apt_stop) {
     const RingKeyCase c = GetParam();
     const PictureTimeline expected = timeline();
     const size_t firstSample = 1 + expected.aptStartTicks + 1;
@@ -104,9 +107,9 @@ TEST_P(RingKeyCases, plays_out_the_ring_then_releases_without_apt_stop) {
     const std::vector<OutputWrite> data = sendWithKeyAt(at);
 
     const size_t played = data.size() - firstSample - 2;  // the two black carriers follow
-    const size_t wanted = size_t(c.linesPlayed) * kWidth;
-    // The ring has drained once the handler enters the slot after the last
-    // line; the machine may let it play a little of that slot first.
+    const size_t wanted = size_t(c.keyLine + 1) * kWidth;
+    // The sample clock stops once the handler has left the key's line; the
+    // machine may let it play a little of the next slot first.
     EXPECT_GE(played, wanted);
     EXPECT_LE(played, wanted + 2 * kStandardPeriod / sampleClock().sampleReload + 1);
     for (size_t n = 0; n < wanted; ++n) ASSERT_EQ(data[firstSample + n].time, expected.sampleTimes[n]) << n;
@@ -115,28 +118,9 @@ TEST_P(RingKeyCases, plays_out_the_ring_then_releases_without_apt_stop) {
     EXPECT_EQ(releaseTime(), data.back().time);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stages, RingKeyCases,
-    ::testing::Values(
-        // The phasing stops; version 3.3 does not hand over the first picture line it started.
-        RingKeyCase{"phasing", 3, 3 + 8},
-        // The picture: lines already in the ring still go out.
-        RingKeyCase{"picture", 25 + 4, 25 + 4 + 8}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(KeyTest, key_during_phasing_of_version_25_hands_over_the_first_picture_line) {
-    std::vector<std::vector<uint8_t>> records(kLines, {0x80 + kWidth / 2, 0x99});
-    writeVersion25(path("v25.fax"), kWidth, records);
-    choosePicture(path("v25.fax"));
-    const PictureTimeline expected = timeline();
-    const size_t firstSample = 1 + expected.aptStartTicks + 1;
-    const std::vector<OutputWrite> data = sendWithKeyAt(expected.sampleTimes[3 * kWidth + 1]);
-    const size_t played = data.size() - firstSample - 2;
-    ASSERT_GE(played, 12u * kWidth);
-    // Lines 0..10 are phasing, line 11 (slot 3) the first picture line: Samples 36.
-    EXPECT_EQ(data[firstSample + 10 * kWidth + kWidth / 2].value, 0);
-    for (int x = 0; x < kWidth; ++x) EXPECT_EQ(data[firstSample + 11 * kWidth + x].value, 36) << x;
-}
+INSTANTIATE_TEST_SUITE_P(Stages, RingKeyCases,
+                         ::testing::Values(RingKeyCase{"phasing", 3}, RingKeyCase{"picture", 25 + 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTest, key_during_the_black_carrier_ends_it_at_the_next_tick) {
     const PictureTimeline expected = timeline();
@@ -164,40 +148,47 @@ TEST_F(KeyTest, key_ends_the_test_transmission) {
     EXPECT_EQ(keys.pending(), 1u);
 }
 
-// The machine's keys are the headless ones; an interrupt (Ctrl-C's SIGINT,
-// or SIGTERM) arrives at a chosen virtual time.
+// The machine's keys are the headless ones; interrupts (Ctrl-C's SIGINT,
+// SIGTERM, the terminal's SIGHUP, Ctrl-\'s SIGQUIT) arrive at chosen
+// virtual times.
 class InterruptAt final : public KeySource {
 public:
-    InterruptAt(SimulatedPc& pc, uint64_t at, int signal) : pc_(pc), at_(at), signal_(signal) {}
+    struct Interrupt {
+        uint64_t at;
+        int signal;
+    };
+    InterruptAt(SimulatedPc& pc, std::vector<Interrupt> interrupts) : pc_(pc), interrupts_(std::move(interrupts)) {}
     int readKey() override { return headlessKeySource().readKey(); }
     bool keyWaiting() override {
-        if (!raised_ && pc_.now() >= at_) {
-            raised_ = true;
-            std::raise(signal_);
-        }
+        while (next_ < interrupts_.size() && pc_.now() >= interrupts_[next_].at) std::raise(interrupts_[next_++].signal);
         return headlessKeySource().keyWaiting();
     }
 
 private:
     SimulatedPc& pc_;
-    uint64_t at_;
-    int signal_;
-    bool raised_ = false;
+    std::vector<Interrupt> interrupts_;
+    size_t next_ = 0;
 };
 
 // Each signal in a process of its own: the interrupt, once recorded, stays.
-class HeadlessInterrupt : public KeyTest, public ::testing::WithParamInterface<int> {};
+class HeadlessInterrupt : public KeyTest, public ::testing::WithParamInterface<int> {
+protected:
+    // Sends bars.001 headless with the interrupts; the log.
+    std::string sendWith(std::vector<InterruptAt::Interrupt> interrupts) {
+        installShutdownHandlers();
+        InterruptAt interrupt(pc, std::move(interrupts));
+        pc.setKeySource(&interrupt);
+        session.pictureFileName = "bars.001";
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runSendMode(session, pc, nullptr), 1);
+        pc.setKeySource(nullptr);
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
 
 TEST_P(HeadlessInterrupt, ends_the_transmission_with_the_transmitter_released_and_tells_what_was_not_sent) {
-    installShutdownHandlers();
     const PictureTimeline expected = timeline();
-    const uint64_t at = expected.aptStartFirstTick + 100 * expected.aptStartCount + 1;
-    InterruptAt interrupt(pc, at, GetParam());
-    pc.setKeySource(&interrupt);
-    session.pictureFileName = "bars.001";
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runSendMode(session, pc, nullptr), 1);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = sendWith({{expected.aptStartFirstTick + 100 * expected.aptStartCount + 1, GetParam()}});
     EXPECT_TRUE(interruptRequested());
     EXPECT_EQ(releaseTime(), expected.aptStartFirstTick + 101 * expected.aptStartCount);
     EXPECT_EQ(pc.timerVector(), pc.systemTickHandler());
@@ -211,7 +202,42 @@ TEST_P(HeadlessInterrupt, ends_the_transmission_with_the_transmitter_released_an
     EXPECT_NE(log.find("torva: transmitter released\n"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HeadlessInterrupt, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessInterrupt, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT));
+
+// The first Ctrl-C of a send ends the picture cleanly: the lines in the
+// ring go out, then the black carrier, the whole APT stop tone and the
+// black after it, so that a far receiver closes the chart.
+TEST_F(HeadlessInterrupt, the_first_ctrl_c_ends_the_picture_with_the_apt_stop_tone) {
+    const PictureTimeline expected = timeline();
+    const uint64_t at = expected.sampleTimes[(25 + 10) * kWidth + kWidth / 2];
+    const std::string log = sendWith({{at, SIGINT}});
+    EXPECT_FALSE(interruptRequested());
+    EXPECT_NE(log.find("torva: Ctrl-C: the picture ends at line "), std::string::npos) << log;
+    for (const char* stage : {"torva: black carrier\n", "torva: APT stop tone\n", "torva: transmitter released\n",
+                              "the picture was ended early, with the APT stop tone"})
+        EXPECT_NE(log.find(stage), std::string::npos) << stage << " missing in\n" << log;
+    EXPECT_EQ(log.find("cut during"), std::string::npos) << log;
+    // The APT stop tone in full: 5 s of black and white alternating at the stop rate.
+    const std::vector<OutputWrite> data = writesOf(OutputKind::printerData);
+    const uint64_t aptStopTicks = 2 * 5 * uint64_t{session.transmitParameters.aptStop};
+    size_t alternations = 0;
+    for (size_t i = 1; i < data.size(); ++i)
+        if (data[i].time > at && data[i].value != data[i - 1].value) ++alternations;
+    EXPECT_GE(alternations, aptStopTicks - 1);
+    EXPECT_EQ(data.back().value, 0) << "black to the end";
+}
+
+// A second Ctrl-C, during the tail, stops at once as a key would.
+TEST_F(HeadlessInterrupt, a_second_ctrl_c_stops_at_once) {
+    const PictureTimeline expected = timeline();
+    const uint64_t first = expected.sampleTimes[(25 + 10) * kWidth + kWidth / 2];
+    // The ring's eight lines (4 s), 5 s of black, then 2 s into the APT stop tone.
+    const uint64_t second = first + 11 * uint64_t{SimulatedPc::kInputClock};
+    const std::string log = sendWith({{first, SIGINT}, {second, SIGINT}});
+    EXPECT_TRUE(interruptRequested());
+    EXPECT_NE(log.find("torva: transmission cut during the APT stop tone"), std::string::npos) << log;
+    EXPECT_LT(releaseTime(), second + SimulatedPc::kInputClock / 10);
+}
 
 // An audio output that stops taking samples (a full disk, a closed pipe)
 // ends the transmission as a key would: the rest without waits, the
@@ -251,8 +277,8 @@ TEST_F(TransmissionTest, an_audio_output_that_fails_ends_the_transmission_releas
         if (write.kind == OutputKind::modemControl) key.push_back(write);
     ASSERT_EQ(key.size(), 2u);
     EXPECT_EQ(key.back().value, 0) << "released";
-    // Keyed for the first five seconds only: the wait that no key shortens.
-    EXPECT_EQ(key.back().time, PictureTimeline::ticksOf(5000) * kStandardPeriod);
+    // Released as soon as the audio failed, about a second in.
+    EXPECT_LT(key.back().time, 2 * SimulatedPc::kInputClock);
     EXPECT_NE(log.find("the audio output failed: the transmission was ended and the transmitter released"),
               std::string::npos)
         << log;

@@ -1,6 +1,6 @@
 // Terminal mode for the key-waiting test, and the signal handlers that give
 // the terminal back on every way out.
-#include "key_test.h"
+#include "terminal_keys.h"
 
 #include <poll.h>
 #include <termios.h>

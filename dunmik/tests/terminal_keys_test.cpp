@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "key_test.h"
+#include "terminal_keys.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 // first plane), each plane's words in one go and without clearing them
 // first. The AVX-512 paths take every plane of 64 pixels from one vector,
 // and the looked-up form never writes the levels at all: the table's 256
-// levels stay in four vectors.
+// levels stay in four vectors. Without byte permutes the levels of the
+// indices are looked up into a row of their own first.
 #include "plane_bits.h"
 
 #include <algorithm>
@@ -13,25 +14,17 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-// The C library's header is written in C (_Bool), which only GCC takes in
-// C++; clang builds ask the processor instead.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#define OLMAR_LIBC_CPU_FEATURES
-#include <sys/platform/x86.h>
-#endif
 #endif
 
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
-void clearWords(size_t width, int planeCount, uint64_t* words) {
-    std::fill(words, words + planeWordCount(width) * static_cast<size_t>(planeCount), uint64_t{0});
-}
-}  // namespace
 
-void gatherPlaneBitsPortable(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
+constexpr size_t kMaxWidth = 65535;
+
+void gatherPortable(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
-    clearWords(width, planeCount, words);
+    std::fill(words, words + stride * static_cast<size_t>(planeCount), uint64_t{0});
     for (size_t x = 0; x < width; x += 8) {
         uint64_t eight = 0;
         std::memcpy(&eight, levels + x, std::min<size_t>(8, width - x));
@@ -44,8 +37,24 @@ void gatherPlaneBitsPortable(const uint8_t* levels, size_t width, int planeCount
     }
 }
 
+// table[indices[x]] into levels[x] for every x < width, eight lookups per
+// step so that their loads overlap, then gathered the given way.
+template <void (*gather)(const uint8_t*, size_t, int, uint64_t*)>
+void gatherLookedUpLevels(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table,
+                          int planeCount, uint64_t* words) {
+    std::array<uint8_t, kMaxWidth> levels;
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::array<uint8_t, 8> eight;
+        for (size_t k = 0; k < 8; ++k) eight[k] = table[indices[x + k]];
+        std::memcpy(levels.data() + x, eight.data(), eight.size());
+    }
+    for (; x < width; ++x) levels[x] = table[indices[x]];
+    gather(levels.data(), width, planeCount, words);
+}
+
 #if defined(__SSE2__)
-void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
+void gatherSse2(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
     const size_t wholeWords = width / 64;
     // The last pixels, with levels of 0 behind the row.
@@ -76,28 +85,12 @@ void gatherPlaneBitsSse2(const uint8_t* levels, size_t width, int planeCount, ui
 #if defined(__x86_64__)
 #define OLMAR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-// The C library has asked the processor at start-up already; asking it
-// again costs more than a short conversion gains in a virtual machine,
-// where every such question goes to the host.
-#if defined(OLMAR_LIBC_CPU_FEATURES)
-#define OLMAR_CPU_HAS(libcName, compilerName) CPU_FEATURE_ACTIVE(libcName)
-#else
-#define OLMAR_CPU_HAS(libcName, compilerName) (__builtin_cpu_init(), __builtin_cpu_supports(compilerName))
-#endif
-
-bool hasAvx512Planes() {
-    static const bool has = OLMAR_CPU_HAS(AVX512F, "avx512f") && OLMAR_CPU_HAS(AVX512BW, "avx512bw") &&
-                            OLMAR_CPU_HAS(AVX512_VBMI, "avx512vbmi");
-    return has;
+bool hasAvx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
 }
 
-bool hasBitMatrixBytes() {
-    static const bool has = OLMAR_CPU_HAS(AVX2, "avx2") && OLMAR_CPU_HAS(BMI1, "bmi") && OLMAR_CPU_HAS(BMI2, "bmi2") &&
-                            OLMAR_CPU_HAS(GFNI, "gfni");
-    return has;
-}
-
-namespace {
 // The pixels of the 64 from x on that lie inside the row.
 OLMAR_AVX512 inline __mmask64 insideRow(size_t x, size_t width) {
     const size_t left = width - x;
@@ -116,9 +109,8 @@ void clearSpareWords(size_t width, int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
     for (int plane = 0; plane < planeCount; ++plane) words[static_cast<size_t>(plane + 1) * stride - 1] = 0;
 }
-}  // namespace
 
-OLMAR_AVX512 void gatherPlaneBitsAvx512(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
+OLMAR_AVX512 void gatherAvx512(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
     for (size_t x = 0; x < width; x += 64) {
         // A masked load reads nothing behind the row.
@@ -128,9 +120,8 @@ OLMAR_AVX512 void gatherPlaneBitsAvx512(const uint8_t* levels, size_t width, int
     clearSpareWords(width, planeCount, words);
 }
 
-OLMAR_AVX512 void gatherLookedUpPlaneBitsAvx512(const uint8_t* indices, size_t width,
-                                                const std::array<uint8_t, 256>& table, int planeCount,
-                                                uint64_t* words) {
+OLMAR_AVX512 void gatherLookedUpAvx512(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table,
+                                       int planeCount, uint64_t* words) {
     const size_t stride = planeWordCount(width);
     const __m512i levels0 = _mm512_loadu_si512(table.data());
     const __m512i levels64 = _mm512_loadu_si512(table.data() + 64);
@@ -150,32 +141,23 @@ OLMAR_AVX512 void gatherLookedUpPlaneBitsAvx512(const uint8_t* indices, size_t w
 }
 #endif
 
-void lookUpLevels(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table, uint8_t* levels) {
-    size_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-        std::array<uint8_t, 8> eight;
-        for (size_t k = 0; k < 8; ++k) eight[k] = table[indices[x + k]];
-        std::memcpy(levels + x, eight.data(), eight.size());
-    }
-    for (; x < width; ++x) levels[x] = table[indices[x]];
-}
+}  // namespace
 
-void gatherPlaneBits(const uint8_t* levels, size_t width, int planeCount, uint64_t* words) {
-#if defined(__x86_64__)
-    if (hasAvx512Planes()) return gatherPlaneBitsAvx512(levels, width, planeCount, words);
-#endif
+std::span<const PlaneBitsPath> planeBitsPaths() {
+    static const PlaneBitsPath paths[] = {
+        {"portable", true, gatherPortable, gatherLookedUpLevels<gatherPortable>},
 #if defined(__SSE2__)
-    gatherPlaneBitsSse2(levels, width, planeCount, words);
-#else
-    gatherPlaneBitsPortable(levels, width, planeCount, words);
+        {"SSE2", true, gatherSse2, gatherLookedUpLevels<gatherSse2>},
 #endif
+#if defined(__x86_64__)
+        {"AVX512", hasAvx512(), gatherAvx512, gatherLookedUpAvx512},
+#endif
+    };
+    return paths;
 }
 
-void gatherLookedUpPlaneBits(const uint8_t* indices, size_t width, const std::array<uint8_t, 256>& table,
-                             int planeCount, uint64_t* words, uint8_t* levels) {
-#if defined(__x86_64__)
-    if (hasAvx512Planes()) return gatherLookedUpPlaneBitsAvx512(indices, width, table, planeCount, words);
-#endif
-    lookUpLevels(indices, width, table, levels);
-    gatherPlaneBits(levels, width, planeCount, words);
+const PlaneBitsPath& chosenPlaneBitsPath() {
+    static const PlaneBitsPath& chosen = *std::find_if(planeBitsPaths().rbegin(), planeBitsPaths().rend(),
+                                                       [](const PlaneBitsPath& path) { return path.runsHere; });
+    return chosen;
 }
