@@ -49,7 +49,8 @@ constexpr OptionName kOptions[] = {
 const char* usageText() {
     return "usage: olmar-rx [options] INPUT [OUTPUT]\n"
            "  INPUT                an audio file (WAV, FLAC, OGG, ...), or - for a WAV stream on standard input\n"
-           "  OUTPUT               base name of OUTPUT.001 and OUTPUT.png (default: INPUT without extension)\n"
+           "  OUTPUT               base name of OUTPUT.001 and OUTPUT.png, OUTPUT-1... for several pictures\n"
+           "                       (default: INPUT-rx, INPUT without its extension)\n"
            "  --audio DEVICE       receive live from a sound device (default, or a part of its name)\n"
            "  --live -             receive live from a WAV stream on standard input (or a named pipe)\n"
            "  --serve [ADDR:]PORT  with --audio or --live: serve the station page there (address\n"
@@ -60,7 +61,7 @@ const char* usageText() {
            "  --white HZ, --black HZ  carrier frequencies of white and black\n"
            "  --apt-start HZ, --apt-stop HZ  APT tone rates (20 to 700)\n"
            "  --pixels N           pixels per line of the picture (16 to 4000)\n"
-           "  --no-apt             the recording starts inside the transmission\n"
+           "  --no-apt             the recording starts after the start tone (a hint: it is found without)\n"
            "  --channel N          the channel of the input to decode (default 1)\n"
            "  --force              write over existing output files\n"
            "  --view               show the picture in the terminal as it arrives (live)\n"
@@ -200,5 +201,5 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
 std::string defaultOutputBase(const std::string& input) {
     if (input == "-") return "received";
     std::filesystem::path path(input);
-    return (path.parent_path() / path.stem()).string();
+    return (path.parent_path() / path.stem()).string() + "-rx";
 }

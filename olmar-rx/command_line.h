@@ -34,5 +34,6 @@ const char* usageText();
 // Live reception, from a sound device or a stream.
 inline bool isLive(const CommandLine& line) { return !line.audioDevice.empty() || !line.liveInput.empty(); }
 
-// The output base of an input: its name without the extension, in its folder.
+// The output base of an input: its name without the extension and -rx
+// after it, in its folder, so no file the picture was sent from is met.
 std::string defaultOutputBase(const std::string& input);

@@ -14,7 +14,6 @@ constexpr double kLookEvery = 2.0;     // seconds of audio between two looks
 constexpr double kLookBack = 14.0;     // seconds of the stream one look sees
 constexpr double kKeepBefore = 3.0;    // seconds kept before a start tone
 constexpr double kCarrierGone = 30.0;  // seconds without carrier end a transmission
-constexpr double kLongest = 45 * 60.0; // no transmission is longer
 // Seconds between two readings of the lines for a watcher during a picture:
 // a line is shown well within a second of its arrival.
 constexpr double kPreviewEvery = 0.25;
@@ -87,14 +86,21 @@ void LiveReceiver::updatePreview() {
         PhasingSearch search;
         search.from = startTone_.end;
         search.to = now();
-        search.middle = startTone_.middle;
-        search.swing = std::max(startTone_.swing, 200.0);
-        if (options_.model.linesPerMinute) search.expectedPeriod = 60 / *options_.model.linesPerMinute;
+        // An audio start tone tells nothing of the carrier: the standard's levels.
+        const bool audio = startTone_.form == AptForm::audio;
+        search.middle = audio ? (kStandardWhite + kStandardBlack) / 2.0 : startTone_.middle;
+        search.swing = audio ? double(kStandardWhite - kStandardBlack) : std::max(startTone_.swing, 200.0);
+        if (options_.model.linesPerMinute) {
+            search.periods = {60 / *options_.model.linesPerMinute};
+            search.trySpacing = false;
+        } else {
+            for (double rate : kStandardLineRates) search.periods.push_back(60 / rate);
+        }
         std::optional<Phasing> phasing = findPhasing(slice(search.from, search.to), search);
         // Only a phasing that is over tells where the picture starts.
         if (!phasing || phasing->firstBoundary + (phasing->lastIndex + 3) * phasing->linePeriod > now()) return;
         previewPhasing_ = phasing;
-        previewStart_ = pictureStart(*phasing, phasingKindOf(*phasing));
+        previewStart_ = pictureStart(*phasing, phasingKindOf(*phasing, startTone_));
         previewPicture_.lines = 0;
         previewPicture_.levels.clear();
         state_.linesPerMinute = options_.model.linesPerMinute.value_or(std::round(60 / phasing->linePeriod));
@@ -124,7 +130,10 @@ void LiveReceiver::updatePreview() {
 
 void LiveReceiver::look() {
     const FrequencyTrack recent = slice(now() - kLookBack, now());
-    const std::vector<AptTone> tones = findAptTones(recent);
+    const double keptTime = double(keptStart_) / rate_;
+    const auto back = std::min(kept_.size(), size_t(kLookBack * rate_));
+    const std::vector<AptTone> tones = findBothAptForms(std::span(kept_).last(back), rate_,
+                                                        keptTime + double(kept_.size() - back) / rate_, recent);
     // Waiting for a start tone, only the last look's seconds of the track
     // are ever looked at again; during a picture the preview reads it.
     const auto keepTrack = size_t(kLookBack * track_.rate);
@@ -187,7 +196,7 @@ void LiveReceiver::look() {
     // part of the picture.
     if (stopped && state_.stage == LiveStage::picture) tellState(LiveStage::stop);
     else if (!stopped && state_.stage == LiveStage::stop) tellState(LiveStage::picture);
-    if (gone || now() - startAt_ > kLongest) {
+    if (gone) {
         receiveKept(true);
     } else if (stopped && lastStopTried_ < now() - kLookBack) {
         // The receiver decides whether the tone ends the picture (bars in a

@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kVersion = "olmar-rx 1.0";
 
 // Progress on a terminal: the stages one per line, the line count in
-// place. Elsewhere (a log, a pipe) only the errors are written.
+// place. Elsewhere (a log, a pipe) only the summary of each picture and
+// the errors are written.
 class StderrMonitor final : public ReceptionMonitor {
 public:
     StderrMonitor() : terminal_(::isatty(STDERR_FILENO) == 1) {}
@@ -54,36 +55,85 @@ int fail(const std::string& message) {
 
 const char* refusal(ReceptionStatus status) {
     switch (status) {
-        case ReceptionStatus::noSignal: return "no signal in the recording (silence)";
-        case ReceptionStatus::noStartTone: return "no APT start tone found in the recording";
-        case ReceptionStatus::noPhasing: return "an APT start tone, but no phasing lines after it";
+        case ReceptionStatus::noSignal: return "no signal in the recording (silence): check the receiver's audio level";
+        case ReceptionStatus::noStartTone:
+            return "only APT start tones of another mode: leave --mode out, or give the mode of the transmission";
+        case ReceptionStatus::noPhasing:
+            return "no transmission found: no APT start tone, phasing or picture lines; is the receiver tuned so "
+                   "that black and white lie near 1500 and 2300 Hz?";
         default: return "";
     }
 }
 
+std::string formOf(const ReceptionReport& report) {
+    std::string form = report.linesFromPicture         ? "lines from the picture"
+                       : report.kind == PhasingKind::ours    ? "torva's phasing"
+                       : report.kind == PhasingKind::leading ? "NOAA phasing"
+                                                             : "centred-pulse phasing";
+    if (report.start)
+        form += report.start->form == AptForm::audio ? ", audio APT tones" : ", APT alternation";
+    else
+        form += ", no start tone";
+    return form;
+}
+
+std::string endOf(const Reception& reception) {
+    if (reception.status == ReceptionStatus::received) return "ended by the APT stop tone";
+    const ReceptionReport& report = reception.report;
+    if (!report.start && !report.phasing)
+        return "the recording starts inside the picture: line start found from the picture; record from before the "
+               "start tone for the whole chart";
+    return "the recording ends inside the picture (no APT stop tone)";
+}
+
+// One line for each picture found, terminal or not: what it was, where it
+// went and why it ended.
+void summarise(int number, int count, const Reception& reception, const std::string& where) {
+    const ReceptionReport& r = reception.report;
+    const std::string ioc = r.ioc ? "IOC " + std::to_string(r.ioc) + ", " : "";
+    std::fprintf(stderr, "olmar-rx: picture %d of %d at %.0f s: %s, %s%.0f lpm, clock %+.0f ppm, tuning %+.0f Hz, %d lines: %s; %s\n",
+                 number, count, r.pictureStart, formOf(r).c_str(), ioc.c_str(), r.linesPerMinute, r.clockPpm,
+                 r.tuningOffset, reception.picture.lines, where.c_str(), endOf(reception).c_str());
+}
+
 int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
     std::string error;
-    const OutputNames names = outputNames(line.output.empty() ? defaultOutputBase(line.input) : line.output);
-    if (checkOutputsFree(names, line.force, error) != 0) return fail(error);
-
     AudioRecording recording;
     if (readRecording(line.input, line.channel, recording, error) != 0) return fail(error);
+    const std::string base = line.output.empty() ? defaultOutputBase(line.input) : line.output;
     StderrMonitor monitor;
     monitor.stage("demodulating " + std::to_string(recording.samples.size() / recording.rate) + " s at " +
                   std::to_string(recording.rate) + " Hz");
-    const Reception reception = receiveRecording(recording.samples, recording.rate, options, &monitor);
-    if (reception.status != ReceptionStatus::received && reception.status != ReceptionStatus::cutOff)
-        return fail(refusal(reception.status));
+    const std::vector<Reception> found = receiveTransmissions(recording.samples, recording.rate, options, &monitor);
+    const bool none = found.size() == 1 && found[0].status != ReceptionStatus::received &&
+                      found[0].status != ReceptionStatus::cutOff && found[0].status != ReceptionStatus::tooShort;
+    if (none) return fail(refusal(found[0].status));
 
-    const ReceivedPicture& picture = reception.picture;
-    const int modul = reception.report.ioc ? reception.report.ioc : int(picture.width * 0.32);
-    if (writePicture(picture, modul, names, line.force, error) != 0) return fail(error);
-    monitor.stage("wrote " + names.fax + " and " + names.png + " (" + std::to_string(picture.width) + " x " +
-                  std::to_string(picture.lines) + ")");
-    if (reception.status == ReceptionStatus::cutOff)
-        return fail("the recording ends inside the picture: " + std::to_string(picture.lines) +
-                    " lines received, no APT stop tone");
-    return 0;
+    // The names of all pictures are free before any is written.
+    const int count = int(found.size());
+    std::vector<OutputNames> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(outputNames(count == 1 ? base : base + "-" + std::to_string(i + 1)));
+        if (found[size_t(i)].status != ReceptionStatus::tooShort && checkOutputsFree(names.back(), line.force, error) != 0)
+            return fail(error);
+    }
+    bool allComplete = true;
+    for (int i = 0; i < count; ++i) {
+        const Reception& reception = found[size_t(i)];
+        const ReceivedPicture& picture = reception.picture;
+        allComplete = allComplete && reception.status == ReceptionStatus::received;
+        if (reception.status == ReceptionStatus::tooShort) {
+            summarise(i + 1, count, reception,
+                      "not written: fewer than " + std::to_string(kFewestLines) + " lines are no picture");
+            continue;
+        }
+        const int modul = reception.report.ioc ? reception.report.ioc : int(picture.width * 0.32);
+        if (writePicture(picture, modul, names[size_t(i)], line.force, error) != 0) return fail(error);
+        summarise(i + 1, count, reception,
+                  "wrote " + names[size_t(i)].fax + " and " + names[size_t(i)].png + " (" + std::to_string(picture.width) +
+                      " x " + std::to_string(picture.lines) + ")");
+    }
+    return allComplete ? 0 : 1;
 }
 
 }  // namespace
@@ -110,6 +160,7 @@ int main(int argc, char** argv) {
     ReceiverOptions options;
     options.model = modelOf(line.mode, torva);
     applyOverrides(options.model, line.overrides);
+    options.torva = torva;
     options.noApt = line.noApt;
     if (isLive(line)) {
         StderrMonitor monitor;

@@ -55,7 +55,6 @@ double commonSpacing(const std::vector<Pulse>& pulses, const PhasingSearch& sear
         const double d = pulses[i].centre() - pulses[i - 1].centre();
         if (d >= search.minimumPeriod * 0.99 && d <= search.maximumPeriod * 1.01) spacings.push_back(d);
     }
-    if (search.expectedPeriod > 0) return search.expectedPeriod;
     double best = 0;
     size_t bestCount = 0;
     std::sort(spacings.begin(), spacings.end());
@@ -105,32 +104,49 @@ float median(std::vector<float>& values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
 
-std::optional<Phasing> findPhasing(const FrequencyTrack& track, const PhasingSearch& search) {
-    std::vector<Pulse> pulses = whiteRuns(track, search);
-    if (pulses.size() < size_t(search.minimumPulses)) return std::nullopt;
-    const double spacing = commonSpacing(pulses, search);
-    if (spacing <= 0) return std::nullopt;
+// A phasing line is black after its pulse. A picture line of the NOAA
+// form begins with the same white as a phasing line; unless its picture is
+// black, the rest of it is not.
+bool blackBetween(const FrequencyTrack& track, double from, double to, const PhasingSearch& search) {
+    std::vector<float> values;
+    const double margin = 0.1 * (to - from);
+    collect(track, from + margin, to - margin, values);
+    const auto above = std::count_if(values.begin(), values.end(), [&](float f) { return f > search.middle; });
+    return size_t(above) * 10 <= values.size();
+}
 
-    // The first chain of pulses one spacing apart (a pulse lost in a fade
-    // may be missing) whose widths suit a phasing pulse.
+// The first chain of pulses one period apart whose widths suit a phasing
+// pulse and between which lies only black (a pulse lost in a fade may be
+// missing, a click of noise is no white).
+std::optional<Phasing> chainAt(const FrequencyTrack& track, const std::vector<Pulse>& pulses, double spacing,
+                               const PhasingSearch& search) {
     auto suits = [&](const Pulse& p) { return p.width() >= 0.015 * spacing && p.width() <= 0.16 * spacing; };
+    auto click = [&](const Pulse& p) { return p.width() < 0.008 * spacing; };
+    auto blackAfter = [&](const Pulse& p) { return blackBetween(track, p.fall, p.rise + spacing, search); };
     for (size_t begin = 0; begin < pulses.size(); ++begin) {
-        if (!suits(pulses[begin])) continue;
+        if (!suits(pulses[begin]) || !blackAfter(pulses[begin])) continue;
         std::vector<std::pair<int, double>> points{{0, pulses[begin].centre()}};
         std::vector<size_t> used{begin};
         double period = spacing;
         for (size_t j = begin + 1; j < pulses.size(); ++j) {
+            if (click(pulses[j])) continue;
             const double since = pulses[j].centre() - points.back().second;
-            if (since > 3.5 * period) break;
             const double steps = std::round(since / period);
-            if (steps < 1 || std::abs(since - steps * period) > 0.01 * period || !suits(pulses[j])) continue;
+            const double off = std::abs(since - steps * period);
+            if (since > 3.5 * period || steps < 1 || off > 0.05 * period) break;  // white inside a line
+            if (off > 0.01 * period || !suits(pulses[j])) continue;  // a pulse disturbed by noise
+            if (!blackAfter(pulses[j])) break;
             points.emplace_back(points.back().first + int(steps), pulses[j].centre());
             used.push_back(j);
             if (points.size() >= 3) period = fitLine(points).period;
         }
-        if (points.size() < size_t(search.minimumPulses)) continue;
+        // Most line starts of the chain hold their pulse: a chain at half
+        // the period, every other pulse missing, is a harmonic.
+        if (points.size() < size_t(search.minimumPulses) || 10 * points.size() < 7 * size_t(points.back().first + 1)) {
+            begin = used.back();
+            continue;
+        }
 
         // Fit, drop pulses far off the line (a disturbed edge), fit again.
         LineFit fit = fitLine(points);
@@ -159,16 +175,40 @@ std::optional<Phasing> findPhasing(const FrequencyTrack& track, const PhasingSea
         phasing.black = median(black);
         // Phasing lines are black between the pulses; picture content with a
         // bright stripe down it repeats every line too, but is not.
-        if (phasing.white - phasing.black < 0.6 * search.swing) continue;
+        if (phasing.white - phasing.black < 0.6 * search.swing) {
+            begin = used.back();
+            continue;
+        }
         return phasing;
     }
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<Phasing> findPhasing(const FrequencyTrack& track, const PhasingSearch& search) {
+    const std::vector<Pulse> pulses = whiteRuns(track, search);
+    if (pulses.size() < size_t(search.minimumPulses)) return std::nullopt;
+    std::vector<double> periods = search.periods;
+    if (search.trySpacing) periods.push_back(commonSpacing(pulses, search));
+    // The phasing that begins first; of two at one place, the rate tried first.
+    std::optional<Phasing> best;
+    for (double period : periods) {
+        if (period <= 0) continue;
+        std::optional<Phasing> phasing = chainAt(track, pulses, period, search);
+        if (phasing && (!best || phasing->firstBoundary < best->firstBoundary - 0.5 * best->linePeriod)) best = phasing;
+    }
+    return best;
+}
+
+bool isOurPulse(const Phasing& phasing) { return phasing.pulseWidth > 0.065; }
+
 double pictureStart(const Phasing& phasing, PhasingKind kind) {
     const double last = phasing.firstBoundary + phasing.lastIndex * phasing.linePeriod;
-    // Ours: after the last pulse come the last phasing line and one white
-    // line. The standard: the picture follows the last phasing line.
-    if (kind == PhasingKind::ours) return last + 2 * phasing.linePeriod;
-    return last - phasing.pulseWidth * phasing.linePeriod / 2 + phasing.linePeriod;
+    switch (kind) {
+        case PhasingKind::ours: return last + 2 * phasing.linePeriod;
+        case PhasingKind::centred: return last + phasing.linePeriod;
+        case PhasingKind::leading: break;
+    }
+    return last + (1 + phasing.pulseWidth / 2) * phasing.linePeriod;
 }

@@ -4,21 +4,28 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio_tone_detector.h"
 #include "line_sync.h"
 #include "track_tools.h"
 
 namespace {
 
-constexpr double kRateTolerance = 0.06;
 // The mean over this much of each pixel, centred: the edges of a pixel
 // carry the change from its neighbours.
 constexpr double kPixelWindow = 0.7;
 // torva keys black for five seconds before the APT stop tone.
 constexpr double kOurBlackCarrier = 5.0;
-// Pixels per line of ours when no width is given.
+// Pixels per line when neither the mode nor a start tone gives a width.
 constexpr int kDefaultPixels = 1809;
+// The phasing follows the start tone within this many seconds.
+constexpr double kPhasingAfterTone = 90;
+// The carrier's levels for a search without a tone are taken over this
+// much of the recording from where the search begins.
+constexpr double kLevelWindow = 120;
+// The largest clock error of a sender and a receiver together.
+constexpr double kLargestClockError = 1000e-6;
 
-bool rateMatches(double measured, double wanted) { return std::abs(measured - wanted) <= kRateTolerance * wanted; }
+bool rateMatches(double measured, double wanted) { return std::abs(measured - wanted) <= kToneRateTolerance * wanted; }
 
 std::string format(const char* pattern, auto... values) {
     char text[256];
@@ -28,6 +35,31 @@ std::string format(const char* pattern, auto... values) {
 
 void tell(ReceptionMonitor* monitor, const std::string& text) {
     if (monitor) monitor->stage(text);
+}
+
+struct AptRates {
+    std::vector<double> start, stop;
+};
+
+// The tones that count: the mode's, or in the automatic mode the
+// standard's and those of torva's settings.
+AptRates aptRatesOf(const ReceiverOptions& options) {
+    const TransmissionModel& model = options.model;
+    AptRates rates;
+    if (model.aptStart) rates.start = {*model.aptStart};
+    else rates.start = {double(kWefax576.aptStart), double(kWefax288.aptStart), double(options.torva.aptStart)};
+    if (model.aptStop) rates.stop = {*model.aptStop};
+    else rates.stop = {double(kStandardAptStop), double(options.torva.aptStop)};
+    return rates;
+}
+
+bool among(double rate, const std::vector<double>& rates) {
+    return std::any_of(rates.begin(), rates.end(), [&](double r) { return rateMatches(rate, r); });
+}
+
+// An audio tone moves with the receiver's tuning; an alternation does not.
+double nominalRate(const AptTone& tone, double tuning) {
+    return tone.form == AptForm::audio ? tone.rate - tuning : tone.rate;
 }
 
 // torva's black carrier before the stop tone reads as whole black lines at
@@ -46,6 +78,10 @@ void dropBlackCarrier(ReceivedPicture& picture, double period) {
     picture.levels.resize(size_t(picture.lines) * size_t(picture.width));
 }
 
+size_t indexAt(const FrequencyTrack& track, double seconds) {
+    return std::min(track.frequency.size(), size_t(std::max(0.0, (seconds - track.firstTime) * track.rate)));
+}
+
 // A stop tone is followed by the black carrier or by silence. Picture
 // content that alternates for seconds (bars, a fine pattern) goes on with
 // more picture. A recording that ends right after the tone shows neither:
@@ -53,9 +89,8 @@ void dropBlackCarrier(ReceivedPicture& picture, double period) {
 bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white,
                          bool rateExpected) {
     const double from = tone.end + 0.3, to = tone.end + 1.8;
-    const auto a = size_t(std::max(0.0, (from - track.firstTime) * track.rate));
-    const auto b = size_t(std::max(0.0, (to - track.firstTime) * track.rate));
-    if (b > track.frequency.size()) return rateExpected;
+    const size_t a = indexAt(track, from), b = indexAt(track, to);
+    if (track.firstTime + double(track.frequency.size()) / track.rate < to) return rateExpected;
     const float present = presenceLevel(track);
     std::vector<float> carrier;
     for (size_t i = a; i < b; ++i)
@@ -63,6 +98,77 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
     if (carrier.size() * 10 <= (b - a)) return true;
     // The median holds in noise where single values scatter widely.
     return percentileOf(carrier, 0.5) < black + 0.25 * (white - black);
+}
+
+// The carrier's black and white as the track shows them between two times:
+// where it is present, the levels near its lowest and highest, over a
+// millisecond each (single values scatter in noise as far as the
+// discriminator's limit).
+std::pair<double, double> carrierLevels(const FrequencyTrack& track, double from, double to) {
+    const size_t a = indexAt(track, from), b = indexAt(track, to);
+    const float present = presenceLevel(track);
+    const std::vector<float> smooth =
+        movingAverage(std::span(track.frequency).subspan(a, b - a), size_t(track.rate / 1000) + 1);
+    std::vector<float> carrier;
+    for (size_t i = a; i < b; ++i)
+        if (track.amplitude[i] >= present) carrier.push_back(smooth[i - a]);
+    if (carrier.empty()) return {double{kStandardBlack}, double{kStandardWhite}};
+    return {percentileOf(carrier, 0.03), percentileOf(carrier, 0.97)};
+}
+
+PhasingSearch phasingSearchFor(const ReceiverOptions& options) {
+    PhasingSearch search;
+    if (options.model.linesPerMinute) {
+        search.periods = {60 / *options.model.linesPerMinute};
+        search.trySpacing = false;
+        return search;
+    }
+    for (double rate : kStandardLineRates) search.periods.push_back(60 / rate);
+    if (std::none_of(std::begin(kStandardLineRates), std::end(kStandardLineRates),
+                     [&](double rate) { return rate == double(options.torva.linesPerMinute); }))
+        search.periods.push_back(60.0 / options.torva.linesPerMinute);
+    return search;
+}
+
+// The phasing after a start tone candidate: for an alternation at the
+// tone's levels, for an audio tone at those the carrier shows.
+std::optional<Phasing> phasingAfter(const FrequencyTrack& track, const AptTone& tone, double end,
+                                    const ReceiverOptions& options) {
+    PhasingSearch search = phasingSearchFor(options);
+    search.from = tone.end;
+    search.to = std::min(end, tone.end + kPhasingAfterTone);
+    if (tone.form == AptForm::alternation) {
+        search.middle = tone.middle;
+        search.swing = std::max(tone.swing, 200.0);
+    } else {
+        const auto [black, white] = carrierLevels(track, search.from, search.to);
+        search.middle = (black + white) / 2;
+        search.swing = std::max(white - black, 200.0);
+    }
+    return findPhasing(track, search);
+}
+
+// Without phasing, the lines as the picture shows them: the period at
+// which its lines resemble each other, its seam, and its own black and
+// white. Given as a phasing of no pulses that ends one line before the
+// picture's first whole line.
+std::optional<Phasing> linesFromPicture(const FrequencyTrack& track, double from, double end,
+                                        const ReceiverOptions& options) {
+    const std::vector<double> periods = phasingSearchFor(options).periods;
+    const std::optional<double> period = linePeriodOfPicture(track, from, end, periods);
+    if (!period) return std::nullopt;
+    const std::optional<LineSync> sync = syncFromPicture(track, from, end, *period);
+    // A clock is a few hundred ppm off at most; a period further off is
+    // no line rate but some other repetition (a wobble of the carrier).
+    if (!sync || std::abs(sync->period / *period - 1) > kLargestClockError) return std::nullopt;
+    Phasing lines;
+    lines.linePeriod = sync->period;
+    lines.firstBoundary = sync->start - sync->period;
+    lines.lastIndex = 0;
+    const auto [black, white] = carrierLevels(track, sync->start, std::min(end, sync->start + 100 * sync->period));
+    lines.white = options.model.white.value_or(white);
+    lines.black = options.model.black.value_or(black);
+    return lines;
 }
 
 }  // namespace
@@ -77,14 +183,15 @@ int pictureWidthOf(const TransmissionModel& model, int ioc) {
     return model.pixels ? *model.pixels : ioc ? pixelsOfIoc(ioc) : kDefaultPixels;
 }
 
-PhasingKind phasingKindOf(const Phasing& phasing) {
-    return phasing.pulseWidth > 0.065 ? PhasingKind::ours : PhasingKind::standard;
+PhasingKind phasingKindOf(const Phasing& phasing, const std::optional<AptTone>& start) {
+    if (isOurPulse(phasing)) return PhasingKind::ours;
+    return start && start->form == AptForm::alternation ? PhasingKind::leading : PhasingKind::centred;
 }
 
 DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRate) {
     DemodulatorSetup setup;
     setup.inputRate = inputRate;
-    const double white = model.white.value_or(kStandardWhite),
+    const double white = model.white.value_or(double{kStandardWhite}),
                  black = model.black.value_or(std::min(double{kStandardBlack}, white - 100));
     setup.centre = (white + black) / 2;
     // 100 Hz of mistuning and room for the pixel rate beyond the swing.
@@ -106,32 +213,90 @@ DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, un
     return setup;
 }
 
-Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
-                           ReceptionMonitor* monitor) {
-    // A first look finds the carrier, the tones, the phasing and the line
-    // rate; the picture is then read through a demodulator matched to them.
-    Reception reception;
-    {
-        const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
-        reception = findTransmission(first, options, monitor);
+std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rate, double audioStart,
+                                      const FrequencyTrack& track) {
+    std::vector<AptTone> tones = findAptTones(track);
+    for (AptTone tone : findAudioTones(audio, rate)) {
+        tone.start += audioStart;
+        tone.end += audioStart;
+        tones.push_back(tone);
     }
-    if (reception.status != ReceptionStatus::received && reception.status != ReceptionStatus::cutOff) return reception;
-    const FrequencyTrack matched = demodulate(audio, matchedDemodulator(reception.report, reception.picture.width, rate));
-    // The matched track times the phasing edges more precisely; its view of
-    // the tones counts only where it sees them as the first look did (a fast
-    // stop tone may be too narrow a signal for it).
-    const Reception again = findTransmission(matched, options);
-    if (again.status == reception.status) {
+    std::sort(tones.begin(), tones.end(), [](const AptTone& a, const AptTone& b) { return a.start < b.start; });
+    return tones;
+}
+
+namespace {
+
+bool found(const Reception& reception) {
+    return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff;
+}
+
+// The matched look at one transmission: the audio from a little before it
+// to a little after it, demodulated again and the transmission found in it
+// once more. The matched track times the phasing edges more precisely; its
+// view of the tones counts only where it sees them as the first look did
+// (a fast stop tone may be too narrow a signal for it).
+void receiveMatched(std::span<const float> audio, unsigned rate, const std::vector<AptTone>& tones,
+                    const ReceiverOptions& options, Reception& reception, ReceptionMonitor* monitor) {
+    const ReceptionReport& first = reception.report;
+    const double begins = first.start     ? first.start->start
+                          : first.phasing ? first.phasing->firstBoundary
+                                          : first.pictureStart;
+    const double from = std::max(0.0, begins - 2);
+    const double to = first.pictureEnd + 3;
+    const auto a = std::min(audio.size(), size_t(from * rate)), b = std::min(audio.size(), size_t(to * rate));
+    FrequencyTrack matched =
+        demodulate(audio.subspan(a, b - a), matchedDemodulator(first, reception.picture.width, rate));
+    matched.firstTime += double(a) / rate;
+    const Reception again = findTransmission(matched, tones, from, options);
+    if (again.report.phasing.has_value() != first.phasing.has_value()) {
+        // Not the same transmission seen again: the first look stands.
+    } else if (again.status == reception.status) {
         reception = again;
     } else if (again.status == ReceptionStatus::cutOff && reception.status == ReceptionStatus::received) {
         const std::optional<AptTone> stop = reception.report.stop;
         const int lines = reception.picture.lines;
+        const double end = reception.report.pictureEnd;
         reception.report = again.report;
         reception.report.stop = stop;
+        reception.report.pictureEnd = end;
         reception.picture.lines = lines;
     }
     readPicture(matched, reception, monitor);
-    return reception;
+}
+
+}  // namespace
+
+std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,
+                                            const ReceiverOptions& options, ReceptionMonitor* monitor) {
+    // A first look finds the carrier, the tones, the phasing and the line
+    // rate of each transmission; each picture is then read through a
+    // demodulator matched to it.
+    std::vector<Reception> found;
+    std::vector<AptTone> tones;
+    {
+        const FrequencyTrack first = demodulate(audio, demodulatorFor(options.model, rate));
+        tones = findBothAptForms(audio, rate, 0, first);
+        double from = first.firstTime;
+        for (;;) {
+            Reception reception = findTransmission(first, tones, from, options, monitor);
+            if (!::found(reception)) {
+                if (found.empty()) found.push_back(reception);
+                break;
+            }
+            from = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
+            found.push_back(reception);
+            if (!reception.report.stop) break;
+        }
+    }
+    for (Reception& reception : found)
+        if (::found(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
+    return found;
+}
+
+Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
+                           ReceptionMonitor* monitor) {
+    return receiveTransmissions(audio, rate, options, monitor).front();
 }
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
@@ -153,104 +318,120 @@ void readLines(const FrequencyTrack& track, double start, double period, double 
     }
 }
 
-Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
+Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTone>& tones, double from,
+                           const ReceiverOptions& options, ReceptionMonitor* monitor) {
     Reception reception;
     ReceptionReport& report = reception.report;
     const TransmissionModel& model = options.model;
-    if (track.frequency.empty() || percentileOf(track.amplitude, 0.99) < 1e-4f) {
+    const double end = track.firstTime + double(track.frequency.size()) / track.rate;
+    const size_t first = indexAt(track, from);
+    if (first >= track.frequency.size() ||
+        percentileOf(std::span(track.amplitude).subspan(first), 0.99) < 1e-4f) {
         reception.status = ReceptionStatus::noSignal;
         return reception;
     }
-    const double end = track.firstTime + double(track.frequency.size()) / track.rate;
-    const std::vector<AptTone> tones = findAptTones(track);
+    const AptRates rates = aptRatesOf(options);
+    const double nominalWhite = model.white.value_or(double{kStandardWhite});
 
-    PhasingSearch search;
-    search.to = end;
-    if (model.linesPerMinute) search.expectedPeriod = 60 / *model.linesPerMinute;
-    bool linesFromPicture = false;
+    // The phasing that comes first, found directly: a recording may begin
+    // after the start tone.
+    PhasingSearch direct = phasingSearchFor(options);
+    direct.from = from;
+    direct.to = end;
+    const auto [black, white] = carrierLevels(track, from, from + kLevelWindow);
+    direct.middle = model.white && model.black ? (*model.white + *model.black) / 2 : (black + white) / 2;
+    direct.swing = std::max(model.white && model.black ? *model.white - *model.black : white - black, 200.0);
+    std::optional<Phasing> phasing = findPhasing(track, direct);
+    const double phasingAt = phasing ? phasing->firstBoundary : end;
+
+    // The start tone before it, in either form, if there is one: a tone
+    // counts when phasing follows it (picture content that alternated for
+    // a while has none) and, once the phasing tells the tuning, its rate
+    // is one that counts.
+    bool otherMode = false;
     if (!options.noApt) {
-        // A start tone counts when phasing follows it: picture content that
-        // alternated for a while (a recording that begins inside a picture)
-        // has none.
-        bool anyTone = false;
         for (const AptTone& tone : tones) {
-            if (model.aptStart && !rateMatches(tone.rate, *model.aptStart)) continue;
-            anyTone = true;
-            search.from = tone.end;
-            search.to = std::min(end, tone.end + 90);
-            search.middle = tone.middle;
-            search.swing = std::max(tone.swing, 200.0);
-            report.phasing = findPhasing(track, search);
-            if (!report.phasing) continue;
-            report.start = tone;
-            break;
-        }
-        if (!report.start) {
-            reception.status = anyTone ? ReceptionStatus::noPhasing : ReceptionStatus::noStartTone;
-            return reception;
-        }
-        report.ioc = model.ioc ? model.ioc : iocOfStartRate(report.start->rate);
-        tell(monitor, format("APT start tone %.0f Hz at %.1f s%s", report.start->rate, report.start->start,
-                             report.ioc ? format(" (IOC %d)", report.ioc).c_str() : ""));
-    } else {
-        report.ioc = model.ioc;
-        const double white = model.white.value_or(kStandardWhite), black = model.black.value_or(kStandardBlack);
-        search.middle = (white + black) / 2;
-        search.swing = white - black;
-        report.phasing = findPhasing(track, search);
-        if (!report.phasing) {
-            // No phasing either: the lines come from the picture itself.
-            const double period = 60 / model.linesPerMinute.value_or(120);
-            const std::optional<LineSync> sync = syncFromPicture(track, track.firstTime, end, period);
-            if (!sync) {
-                reception.status = ReceptionStatus::noPhasing;
-                return reception;
+            if (tone.start < from || tone.end > phasingAt) continue;
+            if (tone.form == AptForm::alternation && !among(tone.rate, rates.start)) {
+                // The start tone of a transmission in another mode than the one asked.
+                otherMode = otherMode || (model.aptStart && tone.end > phasingAt - kPhasingAfterTone);
+                continue;
             }
-            Phasing lines;
-            lines.linePeriod = sync->period;
-            lines.firstBoundary = sync->start;
-            lines.white = model.white ? *model.white : percentileOf(track.frequency, 0.98);
-            lines.black = model.black ? *model.black : percentileOf(track.frequency, 0.02);
-            lines.pulseWidth = 0;
-            lines.lastIndex = -1;  // the picture starts at firstBoundary
-            report.phasing = lines;
-            linesFromPicture = true;
+            std::optional<Phasing> after = phasingAfter(track, tone, end, options);
+            if (!after) continue;
+            if (!among(nominalRate(tone, after->white - nominalWhite), rates.start)) {
+                otherMode = otherMode || model.aptStart.has_value();
+                continue;
+            }
+            report.start = tone;
+            phasing = after;
+            otherMode = false;
         }
     }
-    const Phasing& phasing = *report.phasing;
-    // Lines found from the picture start where the picture does.
-    report.kind = linesFromPicture ? PhasingKind::standard : phasingKindOf(phasing);
-    report.linePeriod = phasing.linePeriod;
-    report.linesPerMinute = model.linesPerMinute ? *model.linesPerMinute : std::round(60 / phasing.linePeriod);
-    report.clockPpm = (phasing.linePeriod * report.linesPerMinute / 60 - 1) * 1e6;
-    report.white = phasing.white;
-    report.black = phasing.black;
-    report.tuningOffset = phasing.white - model.white.value_or(kStandardWhite);
-    report.pictureStart = pictureStart(phasing, report.kind);
+    if (otherMode && !report.start) {
+        reception.status = ReceptionStatus::noStartTone;
+        return reception;
+    }
+    if (!phasing) phasing = linesFromPicture(track, report.start ? report.start->end : from, end, options);
+    if (!phasing) {
+        reception.status = ReceptionStatus::noPhasing;
+        return reception;
+    }
+    report.linesFromPicture = phasing->pulses == 0;
+    if (!report.linesFromPicture) report.phasing = phasing;
+    const double tuning = phasing->white - nominalWhite;
+    if (report.start) {
+        const double rate = nominalRate(*report.start, tuning);
+        report.ioc = model.ioc ? model.ioc : iocOfStartRate(rate);
+        tell(monitor, format("APT start tone %.0f Hz (%s) at %.1f s%s", rate,
+                             report.start->form == AptForm::audio ? "audio tone" : "alternation",
+                             report.start->start, report.ioc ? format(" (IOC %d)", report.ioc).c_str() : ""));
+    } else {
+        report.ioc = model.ioc;
+        tell(monitor, report.linesFromPicture
+                          ? "the recording starts inside a transmission: line start found from the picture"
+                          : "no APT start tone: the recording starts after it; phasing found directly");
+    }
+    // Lines found from the picture start where the picture's seam is.
+    report.kind = report.linesFromPicture ? PhasingKind::centred : phasingKindOf(*phasing, report.start);
+    report.linePeriod = phasing->linePeriod;
+    report.linesPerMinute = model.linesPerMinute ? *model.linesPerMinute : std::round(60 / phasing->linePeriod);
+    report.clockPpm = (phasing->linePeriod * report.linesPerMinute / 60 - 1) * 1e6;
+    report.white = phasing->white;
+    report.black = phasing->black;
+    report.tuningOffset = tuning;
+    report.pictureStart = pictureStart(*phasing, report.kind);
     tell(monitor, format("%s: %d lines, %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
-                         linesFromPicture ? "lines from the picture" : "phasing", phasing.pulses,
+                         report.linesFromPicture ? "lines from the picture" : "phasing", phasing->pulses,
                          report.linesPerMinute, report.clockPpm, report.tuningOffset));
 
-    double pictureEnd = end;
+    // The stop tone, always looked for: it ends the picture.
+    report.pictureEnd = end;
+    const bool expected = model.aptStop || report.ioc;
     for (const AptTone& tone : tones) {
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
-        const bool expected = model.aptStop || report.ioc;
-        const bool wanted = model.aptStop ? rateMatches(tone.rate, *model.aptStop)
-                            : report.ioc  ? rateMatches(tone.rate, kStandardAptStop)
-                                          : true;
-        if (!wanted || !blackOrSilenceAfter(track, tone, report.black, report.white, expected)) continue;
+        if (!among(nominalRate(tone, tuning), rates.stop) ||
+            !blackOrSilenceAfter(track, tone, report.black, report.white, expected))
+            continue;
         report.stop = tone;
-        pictureEnd = tone.start;
+        report.pictureEnd = tone.start;
         break;
     }
 
     ReceivedPicture& picture = reception.picture;
     picture.width = pictureWidthOf(model, report.ioc);
-    const double lines = std::floor((pictureEnd - report.pictureStart) / report.linePeriod + 0.02);
+    // The NOAA form's lines begin before the picture does, by the white;
+    // the stop tone may come a little early against where the picture's
+    // line start was put (a centred pulse read on the NOAA form).
+    const double lead = report.kind == PhasingKind::leading ? phasing->pulseWidth : 0;
+    const double lines = std::floor((report.pictureEnd - report.pictureStart) / report.linePeriod + lead + 0.05);
     picture.lines = int(std::clamp(lines, 0.0, 32767.0));
     tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));
-    if (report.stop) tell(monitor, format("APT stop tone %.0f Hz at %.1f s", report.stop->rate, report.stop->start));
-    reception.status = report.stop ? ReceptionStatus::received : ReceptionStatus::cutOff;
+    if (report.stop)
+        tell(monitor, format("APT stop tone %.0f Hz at %.1f s", nominalRate(*report.stop, tuning), report.stop->start));
+    // Complete only from its start (a tone or the phasing) to its stop tone.
+    const bool fromStart = report.start || report.phasing;
+    reception.status = report.stop && fromStart ? ReceptionStatus::received : ReceptionStatus::cutOff;
     return reception;
 }
 
@@ -258,11 +439,5 @@ void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMon
     const ReceptionReport& report = reception.report;
     readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, reception.picture, monitor);
     if (report.stop && report.kind == PhasingKind::ours) dropBlackCarrier(reception.picture, report.linePeriod);
-}
-
-Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options, ReceptionMonitor* monitor) {
-    Reception reception = findTransmission(track, options, monitor);
-    if (reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff)
-        readPicture(track, reception, monitor);
-    return reception;
+    if (reception.picture.lines < kFewestLines) reception.status = ReceptionStatus::tooShort;
 }

@@ -1,8 +1,9 @@
-// The receiver: from the demodulated track of a recording to the picture
-// it carries. It finds the APT start tone, the phasing after it (line start,
-// line period, black and white as received), reads the picture line by
-// line at the measured period until the APT stop tone, and reports what it
-// measured on the way.
+// The receiver: from a recording to the pictures it carries, one after the
+// other. For each it finds the phasing (line start, line period, black and
+// white as received) and the APT start tone before it, in either form;
+// reads the picture line by line at the measured period until the APT
+// stop tone, and reports what it measured on the way. A recording may
+// begin after the start tone or inside the phasing: that is no fault.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,18 @@
 #include "reception_mode.h"
 
 enum class ReceptionStatus {
-    received,       // start tone, phasing, picture and stop tone
+    received,       // from its start (tone or phasing) to the stop tone
     cutOff,         // the recording ends inside the picture: what came is kept
     noSignal,       // silence
-    noStartTone,    // no APT start tone of the mode
-    noPhasing,      // a start tone, but no phasing lines after it
+    noStartTone,    // only APT start tones of another mode
+    noPhasing,      // neither phasing nor picture lines
+    tooShort,       // fewer lines than make a picture
 };
 
 struct ReceptionReport {
     std::optional<AptTone> start, stop;
     std::optional<Phasing> phasing;
+    bool linesFromPicture = false;  // no phasing: the line period and start come from the picture
     PhasingKind kind = PhasingKind::ours;
     int ioc = 0;
     double linesPerMinute = 0;  // the nominal rate
@@ -35,6 +38,7 @@ struct ReceptionReport {
     double tuningOffset = 0;    // Hz, received white minus the nominal white
     double white = 0, black = 0;  // Hz as received
     double pictureStart = 0;    // seconds: the start of the first picture line
+    double pictureEnd = 0;      // seconds: where the picture ends (the stop tone, or the end)
 };
 
 struct ReceivedPicture {
@@ -59,8 +63,14 @@ public:
 
 struct ReceiverOptions {
     TransmissionModel model;
-    bool noApt = false;  // the recording starts inside the picture
+    // torva's settings in use: in the automatic mode its tones count
+    // besides the standard's.
+    TransmitParameters torva;
+    bool noApt = false;  // the recording starts after the start tone
 };
+
+// Fewer lines than this are a strip, not a picture.
+constexpr int kFewestLines = 10;
 
 // The demodulator for a model: centred on its carrier range, wide enough
 // for a receiver mistuned by 100 Hz and for the pixel rate.
@@ -70,32 +80,39 @@ DemodulatorSetup demodulatorFor(const TransmissionModel& model, unsigned inputRa
 // white, as narrow as its pixel rate allows.
 DemodulatorSetup matchedDemodulator(const ReceptionReport& report, int width, unsigned inputRate);
 
-// The whole reception of a recording: demodulated once to find the
-// transmission, once more matched to it to read the picture.
+// Every transmission of a recording, in order: each demodulated once to
+// find it, once more matched to it to read the picture. When none is
+// found, the one entry says why.
+std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,
+                                            const ReceiverOptions& options, ReceptionMonitor* monitor = nullptr);
+// The first of them.
 Reception receiveRecording(std::span<const float> audio, unsigned rate, const ReceiverOptions& options,
                            ReceptionMonitor* monitor = nullptr);
 
-// Finds the transmission in the track: the stages, the measurements, the
-// picture's width and number of lines (its levels are not read yet).
-Reception findTransmission(const FrequencyTrack& track, const ReceiverOptions& options,
-                           ReceptionMonitor* monitor = nullptr);
+// The APT tones of a recording in both forms, in order of time; audio[0]
+// lies at audioStart seconds of the track's time.
+std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rate, double audioStart,
+                                      const FrequencyTrack& track);
+
+// Finds the first transmission of the track that begins at or after from
+// (seconds): the stages, the measurements, the picture's width and number
+// of lines (its levels are not read yet).
+Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTone>& tones, double from,
+                           const ReceiverOptions& options, ReceptionMonitor* monitor = nullptr);
 // Reads the lines of a transmission found into reception.picture.
 void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor = nullptr);
-// Both on one track.
-Reception receivePicture(const FrequencyTrack& track, const ReceiverOptions& options,
-                         ReceptionMonitor* monitor = nullptr);
 
 // The IOC a start tone of this rate announces, 0 for none of the standard's.
 int iocOfStartRate(double rate);
 // Pixels per line of the picture: as given, else by the IOC, else 1809.
 int pictureWidthOf(const TransmissionModel& model, int ioc);
 
-// Ours or the standard's phasing, by the pulse's width: ours is 2/25 of the
-// line and straddles the line start, the standard's 5 % begins it. The
-// pulse tells, not the mode: torva sends its own phasing in the standard
-// modes too, and taking its pulse for the standard's would shift every line
-// by half a pulse.
-PhasingKind phasingKindOf(const Phasing& phasing);
+// The form of a phasing: ours by the pulse's width (torva sends its own
+// phasing in the standard modes too, and taking its pulse for another
+// form's would shift every line); of the 5 % pulses, the NOAA form's comes
+// after an alternation start tone, fldigi's centred one after an audio
+// tone or none.
+PhasingKind phasingKindOf(const Phasing& phasing, const std::optional<AptTone>& start);
 
 // Resamples lines of the track into levels: line y starts at start + y x
 // period, pixel x is the mean frequency over its middle.

@@ -55,18 +55,21 @@ TEST(Program, receives_a_file_into_a_fax_picture_file_and_a_png) {
     std::filesystem::copy_file(sent().wav, folder.file("pass.wav"));
     const ProgramRun run = runRx(folder, "--pixels 200 pass.wav");
     EXPECT_EQ(run.status, 0) << run.errors;
-    // Progress is for a terminal; a log gets nothing when all went well.
-    EXPECT_EQ(run.errors, "");
-    const ReceivedPicture received = readFaxPicture(folder.file("pass.001"));
+    // Progress is for a terminal; a log gets the one summary line of the picture.
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    for (const char* part : {"picture 1 of 1", "torva's phasing, APT alternation", "240 lpm", "60 lines",
+                             "wrote pass-rx.001 and pass-rx.png", "ended by the APT stop tone"})
+        EXPECT_NE(run.errors.find(part), std::string::npos) << part << ": " << run.errors;
+    const ReceivedPicture received = readFaxPicture(folder.file("pass-rx.001"));
     EXPECT_EQ(received.lines, kLines);
     EXPECT_LE(compare(received, sent().source).meanError, 2.0);
-    const std::vector<uint8_t> png = readBytes(folder.file("pass.png"));
+    const std::vector<uint8_t> png = readBytes(folder.file("pass-rx.png"));
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     // Nothing temporary is left beside them.
     int files = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
-    EXPECT_EQ(files, 3);  // pass.wav, pass.001, pass.png
+    EXPECT_EQ(files, 3);  // pass.wav, pass-rx.001, pass-rx.png
 }
 
 TEST(Program, never_writes_over_a_file_unless_forced) {
@@ -141,10 +144,10 @@ TEST(Program, keeps_what_came_of_a_cut_off_recording_and_says_so) {
     const ProgramRun run = runRx(folder, "--pixels 200 cut.wav");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("ends inside the picture"), std::string::npos) << run.errors;
-    const ReceivedPicture received = readFaxPicture(folder.file("cut.001"));
+    const ReceivedPicture received = readFaxPicture(folder.file("cut-rx.001"));
     EXPECT_GT(received.lines, 20);
     EXPECT_LT(received.lines, kLines);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("cut.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("cut-rx.png")));
 }
 
 TEST(Program, refuses_what_holds_no_picture) {
@@ -166,7 +169,7 @@ TEST(Program, refuses_what_holds_no_picture) {
         {"notes.txt", "not an audio file"},
         {"nothing.wav", "cannot open"},
         {"silence.wav", "no signal"},
-        {"carrier.wav", "no APT start tone"},
+        {"carrier.wav", "no transmission found"},
         {"--mode fast silence.wav", "--mode: fast"},
         {"--lpm 1000 silence.wav", "--lpm"},
         {"--bogus silence.wav", "unknown option --bogus"},
@@ -179,8 +182,8 @@ TEST(Program, refuses_what_holds_no_picture) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.arguments << ": " << run.errors;
     }
     for (const char* name : {"notes", "silence", "carrier"}) {
-        EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + ".001"))) << name;
-        EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + ".png"))) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + "-rx.001"))) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + "-rx.png"))) << name;
     }
     EXPECT_EQ(runRx(folder, "--help").status, 0);
 }

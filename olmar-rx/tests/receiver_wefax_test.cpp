@@ -20,18 +20,19 @@ TEST(ReceiverWefax, finds_the_index_of_cooperation_and_the_line_rate) {
         const Reception reception = receiveAudio(wefaxSignal(setup, source));
         ASSERT_EQ(reception.status, ReceptionStatus::received) << ioc;
         EXPECT_EQ(reception.report.ioc, ioc);
-        EXPECT_EQ(reception.report.kind, PhasingKind::standard);
+        EXPECT_EQ(reception.report.kind, PhasingKind::leading);
         EXPECT_EQ(reception.report.linesPerMinute, 120);
         EXPECT_NEAR(reception.report.stop->rate, 450, 5);
         EXPECT_NEAR(reception.report.black, 1500, 10);
         EXPECT_NEAR(reception.report.white, 2300, 10);
         EXPECT_EQ(reception.picture.width, pixelsOfIoc(ioc));
         EXPECT_EQ(reception.picture.lines, kLines) << ioc;
-        const Comparison match = compare(reception.picture, source);
-        EXPECT_EQ(match.shiftX, 0) << ioc;
+        const Comparison match = compare(reception.picture, readFromWithin(source, 0.05));
+        // The white ends inside a pixel.
+        EXPECT_LE(std::abs(match.shiftX), 1) << ioc;
         EXPECT_EQ(match.shiftY, 0) << ioc;
         // IOC 576 at 120 lines per minute has three samples of 11025 Hz per pixel.
-        EXPECT_LE(match.meanError, 6.0) << ioc;
+        EXPECT_LE(match.meanError, 9.0) << ioc;
     }
 }
 
@@ -49,11 +50,11 @@ TEST(ReceiverWefax, a_mistuned_noisy_receiver_with_a_clock_error_still_gets_the_
         EXPECT_NEAR(reception.report.tuningOffset, offset, 8) << offset;
         EXPECT_NEAR(reception.report.clockPpm, ppm, 40) << offset;
         EXPECT_EQ(reception.picture.lines, kLines) << offset;
-        const Comparison match = compare(reception.picture, source);
-        EXPECT_EQ(match.shiftX, 0) << offset;
+        const Comparison match = compare(reception.picture, readFromWithin(source, 0.05));
+        EXPECT_LE(std::abs(match.shiftX), 1) << offset;
         EXPECT_EQ(match.shiftY, 0) << offset;
         EXPECT_LT(std::abs(match.slant), 0.5) << offset;
-        EXPECT_LE(match.meanError, 8.0) << offset;
+        EXPECT_LE(match.meanError, 10.0) << offset;
     }
 }
 
@@ -74,15 +75,19 @@ TEST(ReceiverWefax, without_apt_the_lines_come_from_the_phasing) {
     const ReceivedPicture source = testPattern(pixelsOfIoc(576), kLines);
     Audio audio = wefaxSignal(setup, source);
     audio.samples.erase(audio.samples.begin(), audio.samples.begin() + 9 * audio.rate);
-    // Bars in the picture alternate like a tone, but no phasing follows them.
-    EXPECT_NE(receiveAudio(audio).status, ReceptionStatus::received);
-    ReceiverOptions options;
-    options.model = modelOf(ModeName::wefax576, {});
-    options.noApt = true;
-    const Reception reception = receiveAudio(audio, options);
-    ASSERT_EQ(reception.status, ReceptionStatus::received);
-    EXPECT_EQ(reception.picture.lines, kLines);
-    EXPECT_EQ(compare(reception.picture, source).shiftX, 0);
+    // The automatic mode finds the phasing by itself; --no-apt is a hint.
+    ReceiverOptions hinted;
+    hinted.model = modelOf(ModeName::wefax576, {});
+    hinted.noApt = true;
+    for (const ReceiverOptions& options : {ReceiverOptions{}, hinted}) {
+        const Reception reception = receiveAudio(audio, options);
+        ASSERT_EQ(reception.status, ReceptionStatus::received);
+        EXPECT_FALSE(reception.report.start);
+        EXPECT_EQ(reception.picture.lines, kLines);
+        // Without the tone the form is not known: the line starts at the
+        // pulse's centre, inside the white.
+        EXPECT_EQ(compare(reception.picture, readFromWithin(source, 0.025)).shiftX, 0);
+    }
 }
 
 TEST(ReceiverWefax, without_apt_or_phasing_the_lines_come_from_the_picture_itself) {
@@ -103,17 +108,28 @@ TEST(ReceiverWefax, without_apt_or_phasing_the_lines_come_from_the_picture_itsel
     // Lead-in, start tone and phasing (3 + 5 + 15 s) and 2.4 lines go.
     const double period = 0.5 * (1 + 200e-6);
     audio.samples.erase(audio.samples.begin(), audio.samples.begin() + std::ptrdiff_t((23 + 30 * (period - 0.5) + 2.4 * period) * audio.rate));
-    ReceiverOptions options;
-    options.model = modelOf(ModeName::wefax288, {});
-    options.noApt = true;
-    const Reception reception = receiveAudio(audio, options);
-    ASSERT_EQ(reception.status, ReceptionStatus::received);
-    EXPECT_NEAR(reception.report.clockPpm, 200, 40);
-    const Comparison match = compare(reception.picture, source);
-    EXPECT_EQ(match.shiftY, 3);  // the partial line is left out
-    // The seam is found to a 256th of the line, 3.5 pixels here.
-    EXPECT_LE(std::abs(match.shiftX), 2);
-    EXPECT_LT(std::abs(match.slant), 1.0);
+    // The automatic mode needs no hint.
+    ReceiverOptions hinted;
+    hinted.model = modelOf(ModeName::wefax288, {});
+    hinted.noApt = true;
+    ReceiverOptions automatic;
+    automatic.model.pixels = kWidth;
+    for (const ReceiverOptions& options : {hinted, automatic}) {
+        const Reception reception = receiveAudio(audio, options);
+        // Received from inside the picture: not from its start.
+        ASSERT_EQ(reception.status, ReceptionStatus::cutOff) << options.noApt;
+        EXPECT_TRUE(reception.report.linesFromPicture);
+        EXPECT_EQ(reception.report.linesPerMinute, 120);
+        EXPECT_NEAR(reception.report.clockPpm, 200, 20) << options.noApt;
+        EXPECT_NEAR(reception.report.tuningOffset, 0, 10) << options.noApt;
+        // The line starts in the middle of the white that begins each
+        // line, as the seam cannot tell its edges apart.
+        const Comparison match = compare(reception.picture, readFromWithin(source, 0.025));
+        EXPECT_EQ(match.shiftY, 3);  // the partial line is left out
+        // The seam is found to a 256th of the line, 3.5 pixels here.
+        EXPECT_LE(std::abs(match.shiftX), 2) << options.noApt;
+        EXPECT_LT(std::abs(match.slant), 1.0) << options.noApt;
+    }
 }
 
 }  // namespace

@@ -98,39 +98,63 @@ void writeAudio(const std::string& file, const Audio& audio) {
     sf_close(out);
 }
 
+namespace {
+
+constexpr double kLineStartWhite = 0.05;
+
+}  // namespace
+
+ReceivedPicture readFromWithin(const ReceivedPicture& source, double from) {
+    const int white = int(std::lround(kLineStartWhite * source.width)), shift = int(std::lround(from * source.width));
+    return makePicture(source.width, source.lines, [&](int x, int y) -> uint8_t {
+        const int sx = (x + shift) % source.width;
+        const int sy = y + (x + shift) / source.width;
+        return sx < white || sy >= source.lines ? 63 : source.levels[size_t(sy) * size_t(source.width) + size_t(sx)];
+    });
+}
+
 Audio wefaxSignal(const WefaxTransmission& setup, const ReceivedPicture& picture) {
     Audio audio;
     audio.rate = setup.rate;
     const double fs = setup.rate;
     const double period = 60 / setup.linesPerMinute * (1 + setup.clockPpm * 1e-6);
+    const bool centred = setup.sender == WefaxSender::centredPulse;
     double phase = 0;
-    auto tone = [&](double seconds, const std::function<double(double)>& brightness) {
+    auto sound = [&](double seconds, const std::function<double(double)>& frequency) {
         const auto count = size_t(std::llround(seconds * fs));
         for (size_t i = 0; i < count; ++i) {
-            const double b = brightness(double(i) / fs);
-            const double f = setup.black + b * (setup.white - setup.black) + setup.offset;
-            phase += 2 * std::numbers::pi * f / fs;
+            phase += 2 * std::numbers::pi * (frequency(double(i) / fs) + setup.offset) / fs;
             if (phase > 2 * std::numbers::pi) phase -= 2 * std::numbers::pi;
             audio.samples.push_back(float(0.5 * std::sin(phase)));
         }
     };
-    const double startRate = setup.aptStart > 0 ? setup.aptStart : setup.ioc == 576 ? 300 : 675;
-    auto alternating = [](double rate) {
-        return [rate](double t) { return std::fmod(t * rate, 1.0) < 0.5 ? 0.0 : 1.0; };
+    auto tone = [&](double seconds, const std::function<double(double)>& brightness) {
+        sound(seconds, [&](double t) { return setup.black + brightness(t) * (setup.white - setup.black); });
     };
+    // APT: the carrier alternating at the rate, or an audio tone at it.
+    auto apt = [&](double rate) {
+        if (centred) sound(5, [rate](double) { return rate; });
+        else tone(5, [rate](double t) { return std::fmod(t * rate, 1.0) < 0.5 ? 0.0 : 1.0; });
+    };
+    const double startRate = setup.aptStart > 0 ? setup.aptStart : setup.ioc == 576 ? 300 : 675;
     tone(setup.leadIn, [](double) { return 1.0; });
-    tone(5, alternating(startRate));
-    // Phasing: 5 % white at the line start, black for the rest of the line.
-    tone(setup.phasingLines * period, [&](double t) { return std::fmod(t / period, 1.0) < 0.05 ? 1.0 : 0.0; });
+    apt(startRate);
+    // Phasing: 5 % white at each line start, black for the rest of the line.
+    const double pulseStart = centred ? -kLineStartWhite / 2 : 0;
+    tone(setup.phasingLines * period, [&](double t) {
+        return std::fmod(t / period - pulseStart, 1.0) < kLineStartWhite ? 1.0 : 0.0;
+    });
     const double lines = picture.lines;
     tone(lines * period, [&](double t) {
         const double u = t / period;
         const auto y = std::min(int(u), picture.lines - 1);
-        const auto x = std::min(int((u - std::floor(u)) * picture.width), picture.width - 1);
+        const double along = u - std::floor(u);
+        if (!centred && along < kLineStartWhite) return 1.0;
+        const auto x = std::min(int(along * picture.width), picture.width - 1);
         return picture.levels[size_t(y) * size_t(picture.width) + size_t(x)] / 63.0;
     });
     if (setup.stopTone) {
-        tone(5, alternating(450));
+        apt(450);
         tone(10, [](double) { return 0.0; });
     }
     return audio;

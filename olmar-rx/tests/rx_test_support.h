@@ -41,10 +41,17 @@ Audio readAudio(const std::string& file);
 // 16-bit PCM WAV, mono.
 void writeAudio(const std::string& file, const Audio& audio);
 
-// The weather-fax standard: white carrier, APT start (300 Hz for IOC 576,
-// 675 Hz for IOC 288), phasing (a white pulse of 5 % at each line start),
-// the picture, APT stop 450 Hz, black.
+// The NOAA form of the weather-fax standard: white carrier, APT start as
+// alternation (300 Hz for IOC 576, 675 Hz for IOC 288), phasing (a white
+// pulse of 5 % beginning each line), the picture with each line beginning
+// with the same 5 % of white, APT stop 450 Hz, black.
+enum class WefaxSender {
+    noaa,          // as described above
+    centredPulse,  // APT as audio tones, a 5 % pulse centred on each line start, no white in picture lines
+};
+
 struct WefaxTransmission {
+    WefaxSender sender = WefaxSender::noaa;
     unsigned rate = 11025;
     int ioc = 576;
     double linesPerMinute = 120;
@@ -56,8 +63,14 @@ struct WefaxTransmission {
     double aptStart = 0;      // 0: by the IOC
     bool stopTone = true;
 };
-// The source picture is sampled by its own width: x in [0, width) across the line.
+// The source picture is sampled by its own width: x in [0, width) across
+// the line, its first 5 % covered by the white.
 Audio wefaxSignal(const WefaxTransmission& setup, const ReceivedPicture& picture);
+// The picture as a receiver shows it that starts each line at `from` (a
+// fraction of the line) of what wefaxSignal sends: at 0.05, after the
+// white, the source moved left by the white's width, the next line's white
+// at the right.
+ReceivedPicture readFromWithin(const ReceivedPicture& source, double from);
 
 // Disturbances of the path.
 void addNoise(Audio& audio, double snrIn3kHz, unsigned seed = 1);
