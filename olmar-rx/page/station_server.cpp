@@ -41,14 +41,6 @@ StationServer::StationServer(StationBoard& board, const std::string& folder)
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(kWriteTimeout, 0);
     http_->set_payload_max_length(0);
-    http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!ConnectionPool::refusing()) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 503;
-        res.set_header("Connection", "close");
-        res.set_header("Retry-After", "10");
-        res.set_content("too many clients: try again later\n", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         secure(res);
         PageAnswer answer = answerRequest(req.method, req.path, board_.gallery());
@@ -58,6 +50,7 @@ StationServer::StationServer(StationBoard& board, const std::string& folder)
             std::string body = readListedFile(answer.fileName, found);
             if (!found) {
                 res.status = 404;
+                res.set_header("Connection", "close");
                 res.set_content("not found\n", "text/plain");
                 return;
             }
@@ -93,21 +86,25 @@ StationServer::StationServer(StationBoard& board, const std::string& folder)
                 [this](bool) { --eventClients_; });
             return;
         }
+        if (answer.status == 405) res.set_header("Allow", "GET, HEAD");
+        // After an error the connection ends: a body not read is no next request.
+        if (answer.status >= 400) res.set_header("Connection", "close");
         res.set_header("Cache-Control", "no-cache");
         res.set_content(std::move(answer.body), answer.contentType.c_str());
     };
-    http_->Get(".*", handle);
-    const auto refuse = [](const httplib::Request&, httplib::Response& res) {
-        secure(res);
-        res.status = 405;
-        res.set_header("Allow", "GET, HEAD");
-        res.set_content("the station page can only be read\n", "text/plain");
-    };
-    http_->Post(".*", refuse);
-    http_->Put(".*", refuse);
-    http_->Delete(".*", refuse);
-    http_->Patch(".*", refuse);
-    http_->Options(".*", refuse);
+    // Every request is answered here, before the library's own routing
+    // (patterns matched by std::regex, which recurses along a long path).
+    http_->set_pre_routing_handler([handle](const httplib::Request& req, httplib::Response& res) {
+        if (ConnectionPool::refusing()) {
+            res.status = 503;
+            res.set_header("Connection", "close");
+            res.set_header("Retry-After", "10");
+            res.set_content("too many clients: try again later\n", "text/plain");
+        } else {
+            handle(req, res);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
 }
 
 StationServer::~StationServer() {

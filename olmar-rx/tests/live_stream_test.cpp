@@ -28,9 +28,10 @@ std::vector<uint8_t> asStream(const std::string& wav) {
 }
 
 // Two transmissions of torva's with quiet before, between and after.
-std::vector<uint8_t> twoTransmissions(const TemporaryFolder& folder, int width, int lines) {
+std::vector<uint8_t> twoTransmissions(const TemporaryFolder& folder, int width, int lines,
+                                      const TorvaRender& render = {}) {
     writeFaxPicture(testPattern(width, lines), folder.file("picture"));
-    EXPECT_EQ(renderWithTorva(folder.file("picture.001"), folder.file("sent.wav"), {}), 0);
+    EXPECT_EQ(renderWithTorva(folder.file("picture.001"), folder.file("sent.wav"), render), 0);
     Audio sent = readAudio(folder.file("sent.wav"));
     Audio stream{sent.rate, {}};
     const std::vector<float> quiet(size_t(sent.rate) * 10, 0.0f);
@@ -129,10 +130,12 @@ double secondsToPictures(const std::vector<uint8_t>& stream, bool stalledClient)
         }
         ::close(input[1]);
     });
-    while (!std::filesystem::exists(folder.file("rx-2.png")) && std::chrono::steady_clock::now() - started < 120s)
+    while (!std::filesystem::exists(folder.file("rx-2.png")) && std::chrono::steady_clock::now() - started < 30s)
         std::this_thread::sleep_for(5ms);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     writer.join();
+    rx.readUntil("olmar-rx: never printed");  // all it wrote, to its end
+    EXPECT_TRUE(std::filesystem::exists(folder.file("rx-2.png"))) << rx.output();
     EXPECT_EQ(rx.wait(), 0);
     if (stalled >= 0) ::close(stalled);
     return seconds;
@@ -140,8 +143,13 @@ double secondsToPictures(const std::vector<uint8_t>& stream, bool stalledClient)
 
 TEST(LiveStream, a_page_client_that_never_reads_holds_up_no_picture) {
     TemporaryFolder folder;
-    // Lines of 1809 pixels (no --pixels): far more than the stalled client's window.
-    const std::vector<uint8_t> stream = twoTransmissions(folder, 800, 100);
+    // The standard's IOC 288 tones at 240 lpm, lines of 904 pixels (no
+    // --pixels): far more than the stalled client's window.
+    TorvaRender render;
+    render.aptStart = 675;
+    render.aptStop = 450;
+    render.swing = 800;
+    const std::vector<uint8_t> stream = twoTransmissions(folder, 200, 100, render);
     const double alone = secondsToPictures(stream, false);
     const double withStalled = secondsToPictures(stream, true);
     std::printf("both pictures written after %.2f s alone, %.2f s with a stalled client\n", alone, withStalled);

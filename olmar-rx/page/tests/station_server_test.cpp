@@ -81,17 +81,21 @@ TEST_F(StationServerTest, hostile_and_malformed_requests_are_each_refused) {
         {get("/files/"), 404},
         {get("/%2e%2e/%2e%2e/etc/passwd"), 404},
         {get("http://elsewhere/files/rx-1.png"), 404},
-        // A request body is never taken: 413 before the method is looked at.
-        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", 413},
-        {"PUT /files/rx-1.png HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx", 413},
+        // Only reading: refused before any body is read.
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", 405},
+        {"PUT /files/rx-1.png HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx", 405},
         {"DELETE /files/rx-1.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405},
+        {"POST /events HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 405},
         {"BREW / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},
         {"garbage\r\n\r\n", 400},
         {"GET\r\n\r\n", 400},
         {"GET /" + longPath + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 414},
+        {"GET /" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        {"GET /files/" + std::string(8000, '%') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        {"OPTIONS * HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 405},
         {"GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + longHeader + "\r\nConnection: close\r\n\r\n", 400},
-        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\nConnection: close\r\n\r\n", 413},
-        {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\nzz\r\n", 400},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\nConnection: close\r\n\r\n", 405},
+        {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\nzz\r\n", 405},
     };
     for (const auto& [request, status] : cases) {
         const std::string response = httpExchange(port, request);
