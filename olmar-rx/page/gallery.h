@@ -19,6 +19,7 @@ struct GalleryEntry {
     int ioc = 0;             // the fax picture file's modul
     double linesPerMinute = 0;  // 0: not known (received before this run)
     int64_t pngBytes = 0, faxBytes = 0;
+    bool operator==(const GalleryEntry&) const = default;
 };
 
 // A name the gallery may list.

@@ -90,6 +90,8 @@ void StationBoard::rescanGallery() {
     }
     {
         std::lock_guard lock(mutex_);
+        // Clients are sent the listing only when it changed.
+        if (listed == gallery_) return;
         gallery_ = std::move(listed);
         ++galleryVersion_;
     }

@@ -16,6 +16,8 @@ namespace {
 
 constexpr auto kKeepAlive = std::chrono::seconds(15);      // a comment on a quiet event stream
 constexpr auto kSpectrumEvery = std::chrono::milliseconds(200);
+// Pairs put into the folder by others show up this often while someone watches.
+constexpr auto kListEvery = std::chrono::seconds(30);
 // As many refusing threads: a connection that sends nothing holds one until
 // the read times out, and the answer to the next must not wait for it.
 constexpr size_t kRefusingThreads = kMaxConnections;
@@ -176,12 +178,17 @@ void StationServer::stop() {
 void StationServer::watch() {
     std::unique_ptr<BandSpectrum> spectrum;
     std::vector<float> samples;
+    auto listed = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         wake_.wait_for(lock, kSpectrumEvery, [&] { return stopping_; });
         if (stopping_) break;
         lock.unlock();
-        if (board_.galleryStale()) board_.rescanGallery();
+        const auto now = std::chrono::steady_clock::now();
+        if (board_.galleryStale() || (eventClients_ > 0 && now - listed > kListEvery)) {
+            board_.rescanGallery();
+            listed = now;
+        }
         unsigned rate = 0;
         if (eventClients_ > 0 && board_.recentAudio(samples, rate, spectrum ? spectrum->size() : BandSpectrum::sizeFor(48000))) {
             if (!spectrum || spectrum->rate() != rate) spectrum = std::make_unique<BandSpectrum>(rate, BandSpectrum::sizeFor(rate));

@@ -111,6 +111,9 @@ TEST(StationBoard, the_written_picture_replaces_the_live_lines) {
     ASSERT_EQ(update.gallery->size(), 1u);
     EXPECT_EQ((*update.gallery)[0].name, "rx-1");
     EXPECT_EQ((*update.gallery)[0].linesPerMinute, 120);
+    // Listing an unchanged folder again is no news.
+    board.rescanGallery();
+    EXPECT_FALSE(board.nextUpdate(cursor, update, 0ms));
     // Late live lines of the written picture change nothing.
     feedLines(board, 6, 1, 10);
     EXPECT_FALSE(board.nextUpdate(cursor, update, 0ms));
