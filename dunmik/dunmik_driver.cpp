@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "announced_lines.h"
 #include "fax_description.h"
 #include "fax_file.h"
 #include "fax_header.h"
@@ -28,18 +29,27 @@ constexpr const char* kDiskError = "Fehler beim Disk-Zugriff\n";
 constexpr const char* kEmptyPicture = "Bild ohne Zeilen oder ohne Bildpunkte, kein GIF geschrieben\n";
 constexpr const char* kGifExists =
     "%s gibt es schon; zum Überschreiben den GIF-Namen als zweites Argument angeben\n";
+constexpr const char* kGifIsInput =
+    "%s ist die Fax-Datei selbst und würde durch das GIF ersetzt; einen anderen GIF-Namen angeben\n";
+// After the progress stars, which end without a line break.
+constexpr const char* kLinesMissing = "\nDatei unvollständig: %u von %u Zeilen gefunden, GIF mit diesen Zeilen geschrieben\n";
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A name dunmik made itself never replaces a file that is there (only a
-// name the user gave does). The picture being read is left to createGif,
-// which refuses it with its own message.
-bool derivedNameTaken(const std::string& gifName, int inputDescriptor) {
+// Whether gifName leads to the picture file being read (under its own name
+// or through a link): the GIF would replace it.
+bool nameIsInput(const std::string& gifName, int inputDescriptor) {
     struct stat existing {};
     struct stat input {};
-    if (::lstat(gifName.c_str(), &existing) != 0) return false;
-    return !(::fstat(inputDescriptor, &input) == 0 && ::stat(gifName.c_str(), &existing) == 0 &&
-             sameFile(existing, input));
+    return ::fstat(inputDescriptor, &input) == 0 && ::stat(gifName.c_str(), &existing) == 0 &&
+           sameFile(existing, input);
+}
+
+// A name dunmik made itself never replaces a file that is there (only a
+// name the user gave does).
+bool derivedNameTaken(const std::string& gifName) {
+    struct stat existing {};
+    return ::lstat(gifName.c_str(), &existing) == 0;
 }
 
 void printUsage(std::FILE* out) {
@@ -50,6 +60,15 @@ void printUsage(std::FILE* out) {
     std::fputs("  if gif_file isn't specified, its path & name is taken from fax_file\r\n\n", out);
 }
 
+// What the decoding found: the lines delivered, and whether the data
+// ended as a whole picture's do (at the end marker, after a whole line, or
+// at a key) rather than at the end of a file cut short, inside a line or at
+// a record longer than any.
+struct DecodedLines {
+    uint32_t lines = 0;
+    bool whole = true;
+};
+
 // Decodes the line records into line and hands each complete line to
 // deliver, until the data end (also inside a version 3.3 line, which is
 // then not delivered) or a key is waiting. The line is never cleared:
@@ -57,20 +76,25 @@ void printUsage(std::FILE* out) {
 // values, and the later planes of a version 3.3 line add into them; the
 // encoder keeps every value inside the colour table.
 template <typename Deliver>
-void decodeLines(FaxFile& file, const FaxFileInfo& info, std::span<uint8_t> line, std::span<uint8_t> record,
-                 const KeyWaiting& keyWaiting, Deliver deliver) {
+DecodedLines decodeLines(FaxFile& file, const FaxFileInfo& info, std::span<uint8_t> line, std::span<uint8_t> record,
+                         const KeyWaiting& keyWaiting, Deliver deliver) {
     const int records = recordsPerLine(info);
+    DecodedLines decoded;
     for (;;) {
         for (int k = 0; k < records; ++k) {
             RecordRead read = readLineRecord(file, record);
-            if (read.status != RecordStatus::record) return;
+            if (read.status != RecordStatus::record) {
+                decoded.whole = read.status == RecordStatus::end && k == 0;
+                return decoded;
+            }
             decodeRecord(record.first(read.size), info, LineOutput::pixelValues,
                          info.pixelMode - k, line);
             // A key seen between the plane records of a line drops that line.
-            if (k + 1 < records && keyWaiting()) return;
+            if (k + 1 < records && keyWaiting()) return decoded;
         }
         deliver(std::span<const uint8_t>(line));
-        if (keyWaiting()) return;
+        ++decoded.lines;
+        if (keyWaiting()) return decoded;
     }
 }
 
@@ -91,19 +115,22 @@ constexpr size_t kOverlapPixels = size_t{1} << 20;
 // one thread would) while this one compresses them, so the GIF is the same
 // either way; for a small picture, or where no thread or queue can be had,
 // one thread does both.
-void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif, std::span<uint8_t> line,
-                  std::span<uint8_t> record, const KeyWaiting& keyWaiting) {
+DecodedLines convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif, std::span<uint8_t> line,
+                          std::span<uint8_t> record, const KeyWaiting& keyWaiting) {
     auto oneThread = [&] {
-        decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { compressRow(gif, done); });
+        return decodeLines(file, info, line, record, keyWaiting,
+                           [&](std::span<const uint8_t> done) { compressRow(gif, done); });
     };
     if (line.size() * info.lineCount < kOverlapPixels) return oneThread();
     std::optional<LineQueue> queue;
     std::thread decoder;
+    DecodedLines decoded;
     try {
         const size_t linesPerBatch = std::max<size_t>(kBatchBytes / line.size(), 1);
         queue.emplace(line.size(), linesPerBatch, std::min(kBatches, info.lineCount / linesPerBatch + 1));
         decoder = std::thread([&] {
-            decodeLines(file, info, line, record, keyWaiting, [&](std::span<const uint8_t> done) { queue->put(done); });
+            decoded = decodeLines(file, info, line, record, keyWaiting,
+                                  [&](std::span<const uint8_t> done) { queue->put(done); });
             queue->close();
         });
     } catch (const std::exception&) {
@@ -114,6 +141,7 @@ void convertLines(FaxFile& file, const FaxFileInfo& info, GifEncoder& gif, std::
         queue->release();
     }
     decoder.join();
+    return decoded;
 }
 
 }  // namespace
@@ -142,7 +170,11 @@ int runDunmik(std::span<const std::string> arguments, std::FILE* out,
     GifEncoder gif;
     const bool nameGiven = arguments.size() > 1;
     const std::string gifName = gifOutputName(nameGiven ? arguments[1] : faxName);
-    if (!nameGiven && derivedNameTaken(gifName, file.descriptor())) {
+    if (nameIsInput(gifName, file.descriptor())) {
+        std::fprintf(out, kGifIsInput, gifName.c_str());
+        return kExitFailure;
+    }
+    if (!nameGiven && derivedNameTaken(gifName)) {
         std::fprintf(out, kGifExists, gifName.c_str());
         return kExitFailure;
     }
@@ -168,10 +200,16 @@ int runDunmik(std::span<const std::string> arguments, std::FILE* out,
     }
 
     resetLzwEncoder(gif);
-    convertLines(file, info, gif, line, record, keyWaiting);
+    const DecodedLines decoded = convertLines(file, info, gif, line, record, keyWaiting);
     // A GIF that could not be written whole is no result.
     if (finishGif(gif) != 0) {
         std::fputs(kDiskError, out);
+        return kExitFailure;
+    }
+    // A damaged file still gives the GIF of the lines it holds, and says so.
+    if (!decoded.whole) {
+        const uint32_t stated = std::max(announcedLineCount(file.descriptor(), info).value_or(0), uint32_t{info.lineCount});
+        std::fprintf(out, kLinesMissing, static_cast<unsigned>(decoded.lines), static_cast<unsigned>(stated));
         return kExitFailure;
     }
     return kExitSuccess;

@@ -21,14 +21,17 @@ constexpr const char* kHelp =
     "             is added; an existing file of that name is replaced. Without it the\n"
     "             GIF goes beside fax_file, named after it in the same way, and an\n"
     "             existing file of that name is never replaced (the run is refused)\n"
-    "  -h, --help show this text\n"
+    "  -h, --help  show this text\n"
     "  --version  show the version\n"
     "The GIF is written under a temporary name and takes its name when complete.\n"
     "The description of the picture and the progress go to standard output; a key\n"
     "pressed on the terminal ends the conversion early, and the GIF is still finished.\n"
     "Exit status: 0 when the GIF was written, 1 for a wrong command line, a fax file\n"
-    "that cannot be read or holds no picture, a GIF that would replace a file, too\n"
-    "little memory or a GIF that cannot be written whole.\n";
+    "that cannot be read or holds no picture, a GIF that would replace a file (or the\n"
+    "fax file itself), too little memory or a GIF that cannot be written whole; 1 also\n"
+    "for a damaged fax file (cut short, or ending inside a line), whose GIF of the\n"
+    "lines found is still written, with a line saying how many of the announced lines\n"
+    "it holds.\n";
 
 }  // namespace
 

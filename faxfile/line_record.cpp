@@ -6,7 +6,7 @@
 
 RecordRead readLineRecord(FaxFile& file, std::span<uint8_t> buffer) {
     std::array<uint8_t, 2> length;
-    if (file.read(length) < length.size()) return {RecordStatus::end, 0};
+    if (file.read(length) < length.size()) return {RecordStatus::fileEnd, 0};
     auto stated = static_cast<int16_t>(length[0] | (length[1] << 8));
     if (stated <= 0) return {RecordStatus::end, 0};
     auto size = static_cast<size_t>(stated);

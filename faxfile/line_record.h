@@ -14,7 +14,8 @@ constexpr size_t kMaxRecordLength = 32767;
 
 enum class RecordStatus {
     record,   // a record was read into the buffer
-    end,      // the line records have ended
+    end,      // a length of 0 or below (the end marker): the line records have ended
+    fileEnd,  // the file ends where a length should stand: the records end without the end marker
     tooLong,  // the stated length exceeds the buffer; nothing was read past the length
 };
 

@@ -3,36 +3,31 @@
 // counted in units of 1/m source pixel, source pixel i covers [i m, (i + 1) m)
 // and result pixel x covers [x n, (x + 1) n), so every overlap is a whole
 // number and the weights of one result pixel add up to n. A result pixel is
-// the weighted sum over both axes divided by n_x n_y, rounded.
+// the weighted sum over both axes divided by n_x n_y, rounded. The sums are
+// exact, so summing down the columns first and across second gives the same
+// sum as any other order: below 255 n_y in a column (32 bits, as n_y stays
+// below 2^22) and 255 n_x n_y in all (below 2^34).
 #include "area_scaler.h"
 
 #include <algorithm>
 #include <new>
-#include <vector>
+#include <utility>
 
 namespace {
-// The source pixels each result pixel covers along one axis, with weights.
-struct AxisWeights {
-    std::vector<uint32_t> first;   // by result pixel: index into source/weight
-    std::vector<uint32_t> source;  // source pixel
-    std::vector<uint32_t> weight;  // its overlap
-};
-
 AxisWeights axisWeights(uint32_t sourceCount, uint32_t resultCount) {
     AxisWeights axis;
     axis.first.reserve(resultCount + 1);
+    axis.source.reserve(resultCount);
     const uint64_t n = sourceCount, m = resultCount;
     for (uint64_t x = 0; x < m; ++x) {
-        axis.first.push_back(static_cast<uint32_t>(axis.source.size()));
+        axis.first.push_back(static_cast<uint32_t>(axis.weight.size()));
         const uint64_t begin = x * n, end = (x + 1) * n;
-        for (uint64_t i = begin / m; i < n && i * m < end; ++i) {
-            const uint64_t overlap = std::min((i + 1) * m, end) - std::max(i * m, begin);
-            if (overlap == 0) continue;
-            axis.source.push_back(static_cast<uint32_t>(i));
-            axis.weight.push_back(static_cast<uint32_t>(overlap));
-        }
+        axis.source.push_back(static_cast<uint32_t>(begin / m));
+        // Every source pixel from the first one on overlaps until the end.
+        for (uint64_t i = begin / m; i < n && i * m < end; ++i)
+            axis.weight.push_back(static_cast<uint32_t>(std::min((i + 1) * m, end) - std::max(i * m, begin)));
     }
-    axis.first.push_back(static_cast<uint32_t>(axis.source.size()));
+    axis.first.push_back(static_cast<uint32_t>(axis.weight.size()));
     return axis;
 }
 
@@ -51,40 +46,62 @@ PictureSize faxPictureSize(PictureSize picture, uint32_t requestedWidth) {
     return size;
 }
 
-bool scaleByArea(const RgbPicture& source, PictureSize size, RgbPicture& scaled, PictureProblem& problem) {
-    if (!reservePicture(scaled, size.width, size.height, problem)) return false;
+bool largeEnough(PictureSize picture, PictureSize fax) {
+    return picture.width >= kSmallestSide && picture.height >= kSmallestSide && fax.width >= kSmallestSide &&
+           fax.height >= kSmallestSide;
+}
+
+bool AreaScaler::start(PictureSize source, PictureSize result, ResultRow resultRow) {
+    result_ = result;
+    handOut_ = std::move(resultRow);
+    sourceRow_ = resultRows_ = 0;
+    average_ = RoundedQuotient(uint64_t{source.width} * source.height);
     try {
-        const AxisWeights columns = axisWeights(source.width, size.width);
-        const AxisWeights rows = axisWeights(source.height, size.height);
-        const uint64_t divisor = uint64_t{source.width} * source.height;
-        std::vector<uint64_t> across(size_t{3} * size.width);  // one source row, averaged across
-        std::vector<uint64_t> sum(size_t{3} * size.width);
-        for (uint32_t y = 0; y < size.height; ++y) {
-            std::fill(sum.begin(), sum.end(), 0);
-            for (uint32_t r = rows.first[y]; r < rows.first[y + 1]; ++r) {
-                std::span<const uint8_t> line = source.row(rows.source[r]);
-                for (uint32_t x = 0; x < size.width; ++x) {
-                    uint64_t red = 0, green = 0, blue = 0;
-                    for (uint32_t c = columns.first[x]; c < columns.first[x + 1]; ++c) {
-                        const uint8_t* pixel = &line[size_t{3} * columns.source[c]];
-                        const uint64_t weight = columns.weight[c];
-                        red += weight * pixel[0];
-                        green += weight * pixel[1];
-                        blue += weight * pixel[2];
-                    }
-                    across[3 * x] = red;
-                    across[3 * x + 1] = green;
-                    across[3 * x + 2] = blue;
-                }
-                const uint64_t weight = rows.weight[r];
-                for (size_t k = 0; k < across.size(); ++k) sum[k] += weight * across[k];
-            }
-            std::span<uint8_t> out = scaled.row(y);
-            for (size_t k = 0; k < sum.size(); ++k) out[k] = static_cast<uint8_t>((sum[k] + divisor / 2) / divisor);
-        }
+        columns_ = axisWeights(source.width, result.width);
+        rows_ = axisWeights(source.height, result.height);
+        columnSums_.assign(size_t{3} * source.width, 0);
+        resultRow_.assign(size_t{3} * result.width, 0);
     } catch (const std::bad_alloc&) {
-        problem.text = "not enough memory to scale the picture";
         return false;
     }
     return true;
+}
+
+void AreaScaler::addRow(std::span<const uint8_t> rgb) {
+    const uint32_t row = sourceRow_++;
+    // The result rows this source row falls in: the one being summed, and
+    // the next ones as long as they begin with it.
+    while (resultRows_ < result_.height && rows_.source[resultRows_] <= row) {
+        const uint32_t entry = rows_.first[resultRows_] + (row - rows_.source[resultRows_]);
+        const uint32_t weight = rows_.weight[entry];
+        uint32_t* sums = columnSums_.data();
+        const uint8_t* pixels = rgb.data();
+        if (entry == rows_.first[resultRows_])
+            for (size_t k = 0; k < columnSums_.size(); ++k) sums[k] = weight * pixels[k];
+        else
+            for (size_t k = 0; k < columnSums_.size(); ++k) sums[k] += weight * pixels[k];
+        // A result row that goes on into the next source row waits for it.
+        if (entry + 1 < rows_.first[resultRows_ + 1]) return;
+        finishRow();
+    }
+}
+
+void AreaScaler::finishRow() {
+    uint8_t* out = resultRow_.data();
+    const uint32_t* weights = columns_.weight.data();
+    for (uint32_t x = 0; x < result_.width; ++x) {
+        const uint32_t* sums = &columnSums_[size_t{3} * columns_.source[x]];
+        uint64_t red = 0, green = 0, blue = 0;
+        for (uint32_t c = columns_.first[x]; c < columns_.first[x + 1]; ++c, sums += 3) {
+            const uint64_t weight = weights[c];
+            red += weight * sums[0];
+            green += weight * sums[1];
+            blue += weight * sums[2];
+        }
+        out[3 * x] = static_cast<uint8_t>(average_(red));
+        out[3 * x + 1] = static_cast<uint8_t>(average_(green));
+        out[3 * x + 2] = static_cast<uint8_t>(average_(blue));
+    }
+    ++resultRows_;
+    handOut_(resultRow_);
 }

@@ -3,9 +3,12 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "area_scaler.h"
 #include "file_names.h"
+#include "weather_fax_modes.h"
 
 namespace {
 constexpr int kLowestModul = 40;
@@ -13,6 +16,23 @@ constexpr int kHighestModul = 600;
 
 bool isWidthOption(const std::string& option) {
     return option.size() > 1 && (option[1] == 'w' || option[1] == 'W');
+}
+
+constexpr std::string_view kModeOption = "--mode";
+
+// --mode alone takes the next argument as its value; --mode=NAME carries it.
+bool isModeOption(const std::string& option) { return option == kModeOption; }
+bool isModeWithValue(const std::string& option) {
+    return option.size() > kModeOption.size() && option.starts_with(kModeOption) && option[kModeOption.size()] == '=';
+}
+
+// The IOC of a standard weather-fax mode, or 0 for a name that is none
+// (olmar-rx's auto and torva are no modes to make a chart for). A modul is
+// the IOC its picture is sent at, so the mode's modul is its IOC.
+int standardModeIoc(std::string_view name) {
+    const std::optional<ModeName> mode = parseModeName(name);
+    const WeatherFaxMode* standard = mode ? standardMode(*mode) : nullptr;
+    return standard ? standard->ioc : 0;
 }
 
 // The number written at the start, if it lies in [lowest, highest]; whatever
@@ -36,10 +56,19 @@ int widthValue(const std::string& text) {
     return numberAtStart(text, static_cast<int>(kSmallestSide), static_cast<int>(kLargestSide));
 }
 
-size_t widthArguments(std::span<const std::string> arguments) {
+size_t extraArguments(std::span<const std::string> arguments) {
     size_t count = 0;
     for (size_t next = 0; next < arguments.size() && !arguments[next].empty() && arguments[next][0] == '-'; ++next) {
         const std::string& option = arguments[next];
+        if (isModeWithValue(option)) {
+            ++count;
+            continue;
+        }
+        if (isModeOption(option)) {
+            ++count;
+            if (next + 1 < arguments.size()) ++count, ++next;
+            continue;
+        }
         if (!isWidthOption(option)) {
             // -m takes the next argument as its value when none follows it.
             if (option.size() == 2 && (option[1] == 'm' || option[1] == 'M')) ++next;
@@ -56,6 +85,7 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
     state.splitColours = false;
     state.listColourMap = false;
     state.requestedModul = 0;
+    state.modeModul = 0;
     state.requestedWidth = 0;
     Request request = Request::convert;
     size_t next = 0;
@@ -63,6 +93,16 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
         const std::string& option = arguments[next++];
         if (option == "--help") request = Request::help;
         if (option == "--version" && request == Request::convert) request = Request::version;
+        if (isModeOption(option) || isModeWithValue(option)) {
+            const std::string name = isModeWithValue(option) ? option.substr(kModeOption.size() + 1)
+                                     : next < arguments.size() ? arguments[next++]
+                                                               : std::string();
+            const int ioc = standardModeIoc(name);
+            if (ioc == 0 && request == Request::convert) request = Request::badMode;
+            state.requestedModul = state.modeModul = ioc;
+            state.sixtyFourGreys = state.sixtyFourGreys || ioc != 0;
+            continue;
+        }
         const char letter = option.size() > 1 ? option[1] : '\0';
         switch (letter) {
             case '6': state.sixtyFourGreys = true; break;
@@ -75,6 +115,7 @@ Request readArguments(std::span<const std::string> arguments, ConversionState& s
                 break;
             case 'm':
             case 'M':
+                state.modeModul = 0;
                 if (option.size() > 2) state.requestedModul = modulValue(option.substr(2));
                 else if (next < arguments.size()) state.requestedModul = modulValue(arguments[next++]);
                 else state.requestedModul = 0;

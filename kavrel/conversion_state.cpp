@@ -33,14 +33,14 @@ int reserveDecoderTables(ConversionState& state) {
     return 0;
 }
 
-bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes) {
-    // Only the planes of the grey depth: a row thread's ring holds the
-    // planes of every row it has room for, and each page of memory a
-    // conversion touches first costs about as much as encoding a row.
+namespace {
+// Only the planes of the grey depth: each page of memory a conversion
+// touches first costs about as much as encoding a row.
+bool reservePlanes(ConversionState& state) {
     const size_t planeSize = maxEncodedPlaneSize(state.width);
     const size_t planeCount = static_cast<size_t>(topPlane(state)) + 1;
     for (int channel : channelsInUse(state)) {
-        ChannelPlanes& channelPlanes = planes[channel];
+        ChannelPlanes& channelPlanes = state.planes[channel];
         if (!reserve(channelPlanes.storage, planeCount * planeSize)) return false;
         channelPlanes.codes = {};
         for (size_t plane = 0; plane < planeCount; ++plane)
@@ -48,16 +48,12 @@ bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& p
     }
     return true;
 }
-
-int setUpEncoderBuffers(ConversionState& state) {
-    if (!reserve(state.levelRow, levelRowSize(state.width)) || !reserve(state.encodedRow, 3 * size_t{state.width}) ||
-        !reservePlanes(state, state.planes))
-        return -1;
-    return 0;
-}
+}  // namespace
 
 int setUpBuffers(ConversionState& state) {
-    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels))
+    if (!reserve(state.dataBuffer, kDataBufferSize) || !reserve(state.rowBuffer, state.width + kTailPixels) ||
+        !reserve(state.encodedRow, 3 * size_t{state.width}) ||
+        !reservePlanes(state))
         return -1;
-    return setUpEncoderBuffers(state);
+    return 0;
 }

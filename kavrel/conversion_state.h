@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "buffered_file.h"
 #include "fax_file.h"
 #include "staged_file.h"
 
@@ -48,10 +49,6 @@ struct ColourTables {
 // pixel alone after a full tail.
 constexpr size_t kTailPixels = 8;
 
-// The levels a row of width pixels needs in levelRow: three channels' for a
-// split row of pixels without colour map.
-constexpr size_t levelRowSize(size_t width) { return 3 * width; }
-
 // One LZW dictionary entry: its tail, the number of pixels of its string,
 // the code of the string before the tail and that of the string before the
 // last two pieces, so a long string is walked two pieces per step. They lie
@@ -63,18 +60,9 @@ struct DictionaryEntry {
     uint16_t twoPiecesPrefix = 0;
 };
 
-// The encoded planes of one fax line for one channel. The planes' codes lie
-// one behind the other in storage: a row thread's ring holds the planes of
-// every row it has room for, and one block per channel instead of one per
-// plane saves as many allocations at start and frees at the end. Moved,
-// never copied: the planes point into storage.
+// The encoded planes of one fax line for one channel, their codes one
+// behind the other in one block of storage.
 struct ChannelPlanes {
-    ChannelPlanes() = default;
-    ChannelPlanes(ChannelPlanes&&) noexcept = default;
-    ChannelPlanes& operator=(ChannelPlanes&&) noexcept = default;
-    ChannelPlanes(const ChannelPlanes&) = delete;
-    ChannelPlanes& operator=(const ChannelPlanes&) = delete;
-
     std::vector<uint8_t> storage;
     std::array<std::span<uint8_t>, kPlaneSlots> codes;
     std::array<uint16_t, kPlaneSlots> codeLength{};
@@ -86,6 +74,9 @@ struct ConversionState {
     bool splitColours = false;
     bool listColourMap = false;
     int requestedModul = 0;  // 0: the optimum modul
+    // --mode: the IOC of the standard mode the header states as its modul
+    // (0 without it, or when an -m after it changed the modul).
+    int modeModul = 0;
     int requestedWidth = 0;  // -w: the fax picture's width; 0: the picture's own
 
     // Names: the arguments cut at the first "." of their file-name part, and
@@ -97,8 +88,8 @@ struct ConversionState {
     // Why the input was refused, for the line below "no or no valid input-file".
     std::string refusal;
 
-    // Picture.
-    FaxFile gifFile;
+    // Picture: the GIF file being read.
+    BufferedFile pictureFile;
     uint16_t width = 0;
     uint16_t height = 0;
     int colourBits = 1;
@@ -112,6 +103,9 @@ struct ConversionState {
     // Conversion.
     ColourTables colourTables;
     std::array<ChannelPlanes, 4> planes;  // by channel 0..3
+    // Whose planes each channel's file gets: its own, or for a row whose red,
+    // green and blue levels are equal the red ones, encoded once for all three.
+    std::array<int, 4> planesOfChannel{0, 1, 2, 3};
     float lineScale = 1.0f;
     int plannedLineCount = 0;
     uint16_t headerModul = 0;
@@ -136,10 +130,7 @@ struct ConversionState {
     std::vector<uint8_t> stringBuffer;
     std::vector<uint8_t> dataBuffer;
     std::vector<uint8_t> rowBuffer;  // W pixels and room for one tail store behind them
-    // One channel's levels of the current row; a split row of pixels holds
-    // its red, green and blue levels one behind the other.
-    std::vector<uint8_t> levelRow;
-    // The colour indices (or red, green, blue bytes) of the row whose codes
+    // The colour indices (or levels) of the row whose codes
     // the PlaneSet holds, while it holds them: an equal row needs no encoding.
     std::vector<uint8_t> encodedRow;
     bool planesHoldEncodedRow = false;
@@ -158,15 +149,7 @@ inline int topPlane(const ConversionState& state) { return state.sixtyFourGreys 
 int reserveDecoderTables(ConversionState& state);
 
 // Reserves the data buffer, the row buffers and the plane buffers of the
-// channels in use once the picture width is known; 0 or -1.
+// channels in use once the picture width is known, each plane buffer for
+// the longest code an encoded plane of that width can take; 0 or -1.
 int setUpBuffers(ConversionState& state);
 
-// What encoding a row takes, for the width and channels of state: the level
-// row, the encoded row and the plane buffers; 0 or -1. A row thread's own
-// encoder reserves these alone.
-int setUpEncoderBuffers(ConversionState& state);
-
-// Plane buffers for planes, each holding the longest code an encoded plane
-// of state's width can take, for the channels and planes state uses; false
-// when there is no memory for them.
-bool reservePlanes(const ConversionState& state, std::array<ChannelPlanes, 4>& planes);

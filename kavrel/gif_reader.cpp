@@ -3,7 +3,7 @@
 // GIF87a and GIF89a are accepted; the first image is read, of at least 16
 // pixels each way, and every extension block before it is skipped (a
 // graphic control block of a GIF89a file is read for its transparent
-// colour). The file is read through FaxFile's buffer, so the many one-byte
+// colour). The file is read through BufferedFile's buffer, so the many one-byte
 // fields cost no system call each.
 #include "gif_reader.h"
 
@@ -24,11 +24,11 @@ constexpr uint8_t kExtensionIntroducer = 0x21;  // "!"
 constexpr uint8_t kImageSeparator = 0x2C;       // ","
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 
-bool readExactly(FaxFile& file, std::span<uint8_t> out) { return file.read(out) == out.size(); }
+bool readExactly(BufferedFile& file, std::span<uint8_t> out) { return file.read(out) == out.size(); }
 
-bool readByte(FaxFile& file, uint8_t& byte) { return readExactly(file, {&byte, 1}); }
+bool readByte(BufferedFile& file, uint8_t& byte) { return readExactly(file, {&byte, 1}); }
 
-bool readWord(FaxFile& file, uint16_t& word) {
+bool readWord(BufferedFile& file, uint16_t& word) {
     std::array<uint8_t, 2> bytes;
     if (!readExactly(file, bytes)) return false;
     word = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -39,16 +39,16 @@ bool readWord(FaxFile& file, uint16_t& word) {
 // A file already open (the driver's, that told the format) is read from
 // where it stands, its start.
 int openGif(ConversionState& state) {
-    if (!state.gifFile.isOpen()) {
+    if (!state.pictureFile.isOpen()) {
         int descriptor = ::open(state.inputName.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0) {
             state.refusal = "cannot be opened: " + state.inputName + " (" + std::strerror(errno) + ")";
             return -1;
         }
-        state.gifFile = FaxFile(descriptor);
+        state.pictureFile = BufferedFile(descriptor);
     }
     std::array<uint8_t, kSignature87.size()> signature;
-    if (!readExactly(state.gifFile, signature)) return -2;
+    if (!readExactly(state.pictureFile, signature)) return -2;
     if (signature == kSignature89) state.gif89 = true;
     else if (signature != kSignature87) return -2;
     return 0;
@@ -68,7 +68,7 @@ int readColourMap(ConversionState& state) {
     const int entries = 1 << state.colourBits;
     for (int index = 0; index < entries; ++index) {
         std::array<uint8_t, 3> rgb;
-        if (!readExactly(state.gifFile, rgb)) return -1;
+        if (!readExactly(state.pictureFile, rgb)) return -1;
         state.palette[index] = rgb;
         fillColourEntry(state, index, rgb[0], rgb[1], rgb[2]);
     }
@@ -77,7 +77,7 @@ int readColourMap(ConversionState& state) {
 
 // Skips the label and the data sub-blocks up to the block terminator. A
 // graphic control block tells its transparent colour (-1: none).
-int skipExtension(FaxFile& file, int& transparentIndex) {
+int skipExtension(BufferedFile& file, int& transparentIndex) {
     uint8_t label, count;
     if (!readByte(file, label)) return -1;
     for (bool first = true;; first = false) {
@@ -92,7 +92,7 @@ int skipExtension(FaxFile& file, int& transparentIndex) {
 }
 
 int readGifHeader(ConversionState& state) {
-    FaxFile& file = state.gifFile;
+    BufferedFile& file = state.pictureFile;
     uint16_t screenWidth, screenHeight;
     uint8_t flags, background, aspect;
     if (!readWord(file, screenWidth) || !readWord(file, screenHeight) || !readByte(file, flags) ||
@@ -191,9 +191,4 @@ int finishGifParameters(ConversionState& state) {
     const PictureSize size{state.width, state.height};
     printReportTail(state, size, size, true);
     return 0;
-}
-
-int readGifParameters(ConversionState& state) {
-    if (int header = openGifPicture(state); header != 0) return header;
-    return finishGifParameters(state);
 }

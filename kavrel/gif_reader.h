@@ -17,9 +17,6 @@ int openGifPicture(ConversionState& state);
 // (buffers cannot be reserved).
 int finishGifParameters(ConversionState& state);
 
-// Both of the above: 0, -1, -2 or -7.
-int readGifParameters(ConversionState& state);
-
 // The report's first lines: "gif parameters", size and colours, pass state
 // and initial code width.
 void printGifReportHead(const ConversionState& state);

@@ -13,6 +13,11 @@ bool isFile(const std::string& name) {
 }  // namespace
 
 bool findInputFile(ConversionState& state) {
+    const bool hasExtension = state.inputArgument != state.inputBase;
+    if (hasExtension && isFile(state.inputArgument)) {
+        state.inputName = state.inputArgument;
+        return true;
+    }
     std::vector<std::string> tried = {state.inputBase + ".gif", state.inputBase + ".GIF"};
     if (!state.inputArgument.empty() && state.inputArgument != tried[0] && state.inputArgument != tried[1])
         tried.push_back(state.inputArgument);

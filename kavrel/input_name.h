@@ -3,9 +3,11 @@
 
 #include "conversion_state.h"
 
-// Tries inputBase + ".gif", inputBase + ".GIF" (as pictures from other
-// systems are often named) and then the name as given, whatever its
-// extension, and takes the first that exists as a file. True with inputName
-// set; false with inputName the first name tried (the one kavrel reports)
-// and refusal naming every name tried.
+// A name with an extension that is itself a file is read as given (with
+// chart.gif beside it, chart.png is still the picture named). Otherwise
+// kavrel tries inputBase + ".gif", inputBase + ".GIF" (as pictures from
+// other systems are often named) and then the name as given, and takes the
+// first that exists as a file; so does a name without an extension. True
+// with inputName set; false with inputName the first name tried (the one
+// kavrel reports) and refusal naming every name tried.
 bool findInputFile(ConversionState& state);

@@ -20,15 +20,13 @@
 #include "fax_lines.h"
 #include "gif_picture.h"
 #include "gif_reader.h"
-#include "held_messages.h"
 #include "input_name.h"
-#include "jpeg_rows.h"
 #include "lzw_decoder.h"
 #include "pass_files.h"
 #include "picture_decoders.h"
 #include "picture_format.h"
+#include "picture_rows.h"
 #include "pixel_conversion.h"
-#include "row_thread.h"
 
 namespace {
 constexpr size_t kMostArguments = 5;
@@ -51,6 +49,10 @@ void printUsage(std::FILE* out) {
 // What the usage above does not say: the options and pictures beyond it.
 void printMoreUsage(std::FILE* out) {
     std::fputs("  option -w N scales the picture to N pixels wide (16 to 1600).\r\n"
+               "  option --mode wefax576 or --mode wefax288 makes a chart for that weather-fax\r\n"
+               "  mode: 64 greys and the modul of its IOC (as -6 -m576 or -6 -m288), to be sent\r\n"
+               "  with torva's --mode of the same name.\r\n"
+               "  A picture named with its extension is read as given when it exists.\r\n"
                "  Pictures may be GIF (87a, 89a), PNG, JPEG or WebP, recognised by their\r\n"
                "  content; pictures wider or taller than 1600 pixels are scaled to fit.\r\n"
                "  -h or --help shows this text, --version the version.\r\n\n",
@@ -120,8 +122,7 @@ int endConversion(ConversionState& state, int result) {
 // would be too small.
 bool chooseFaxSize(ConversionState& state, PictureSize picture, PictureSize& fax) {
     fax = faxPictureSize(picture, static_cast<uint32_t>(state.requestedWidth));
-    if (picture.width < kSmallestSide || picture.height < kSmallestSide || fax.width < kSmallestSide ||
-        fax.height < kSmallestSide) {
+    if (!largeEnough(picture, fax)) {
         state.refusal = "too small: " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                         " pixels" +
                         (picture == fax ? std::string()
@@ -145,17 +146,18 @@ bool setUpFaxPicture(ConversionState& state, PictureSize size) {
     return true;
 }
 
-// Scales picture to fax when their sizes differ and writes the fax lines.
-int writeScaled(ConversionState& state, RgbPicture& picture, PictureSize fax) {
-    if (fax == PictureSize{picture.width, picture.height}) return writeColourPicture(state, picture);
-    RgbPicture scaled;
+// A GIF picture decoded whole at its own size: scaled to its fax picture's
+// size and written.
+int writeScaledGif(ConversionState& state, GifIndices& whole) {
+    PictureRows rows(static_cast<uint32_t>(state.requestedWidth), true, faxRowLevels(state));
     PictureProblem problem;
-    if (!scaleByArea(picture, fax, scaled, problem)) {
+    if (!rows.begin(whole.width, whole.height, problem)) {
         std::fprintf(state.messages, "%s\r\n", problem.text.c_str());
         return kNoBuffers;
     }
-    picture = RgbPicture();  // the source is no longer needed
-    return writeColourPicture(state, scaled);
+    putGifRows(state, whole, rows);
+    whole = GifIndices();  // the source is no longer needed
+    return writeLevelPicture(state, rows.faxPicture());
 }
 
 // A GIF picture: converted row by row as it is decoded when it keeps its
@@ -169,22 +171,16 @@ int convertGif(ConversionState& state) {
         if (finishGifParameters(state) != 0) return refuseInput(state);
         if (state.listColourMap) return 0;
         if (checkOutput(state) != 0) return 1;
-        // Rows are encoded and written on threads of their own while the
-        // decoder goes on.
         FaxLineSink sink(state);
-        RowThread rows(sink, faxRowBytes(state, RowPixels::colourIndices), faxRowThreads(state));
-        const int decoded = decodeImage(state, rows);
-        return endConversion(state, rows.finish(decoded));
+        return endConversion(state, decodeImage(state, sink));
     }
 
-    RgbPicture whole;
+    GifIndices whole;
     PictureProblem problem;
-    if (!reservePicture(whole, picture.width, picture.height, problem)) {
+    if (!reserveGifIndices(whole, picture.width, picture.height, problem)) {
         state.refusal = problem.text;
         return refuseInput(state);
     }
-    // Rows the picture data never reach stay white, like paper.
-    std::fill(whole.rgb.begin(), whole.rgb.end(), uint8_t{255});
     if (setUpBuffers(state) != 0) {
         state.refusal = "not enough memory for a picture " + std::to_string(picture.width) + " pixels wide";
         return refuseInput(state);
@@ -196,12 +192,12 @@ int convertGif(ConversionState& state) {
     const int decoded = decodeGifPicture(state, whole);
     if (!setUpFaxPicture(state, fax)) return refuseInput(state);
     if (checkOutput(state) != 0) return 1;
-    const int written = writeScaled(state, whole, fax);
+    const int written = writeScaledGif(state, whole);
     return endConversion(state, written != 0 ? written : decoded);
 }
 
 // The picture file from its start, where file stands.
-bool readWholeFile(FaxFile& file, const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
+bool readWholeFile(BufferedFile& file, const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
     struct stat found {};
     if (::fstat(file.descriptor(), &found) != 0 || static_cast<uint64_t>(found.st_size) > kLargestPictureFile) {
         problem = "too large: " + name + " is larger than " + std::to_string(kLargestPictureFile >> 20) + " MB";
@@ -223,97 +219,29 @@ void printColourReport(const ConversionState& state, PictureSize size, PictureSi
     printReportTail(state, size, fax, false);
 }
 
-// A picture without colour map decoded whole: scaled when it does not fit,
-// and converted pixel by pixel.
-int convertWholePicture(ConversionState& state, RgbPicture& picture, const char* kind) {
-    const PictureSize size{picture.width, picture.height};
+// A picture without colour map, decoded whole (and scaled on the way when
+// it does not fit): converted pixel by pixel.
+int convertWholePicture(ConversionState& state, const PictureRows& picture, const char* kind) {
+    const PictureSize size = picture.size();
     PictureSize fax;
     if (!chooseFaxSize(state, size, fax) || !setUpFaxPicture(state, fax)) return refuseInput(state);
     printColourReport(state, size, fax, kind);
     if (state.listColourMap) return 0;
     if (checkOutput(state) != 0) return 1;
-    return endConversion(state, writeScaled(state, picture, fax));
+    return endConversion(state, writeLevelPicture(state, picture.faxPicture()));
 }
 
-// A JPEG whose fax picture has its size, and whose conversion will write
-// its files: each row becomes fax lines as soon as it is decoded. A file
-// found damaged on the way leaves nothing and prints nothing but its
-// refusal, as when it is decoded whole first.
-int convertJpegRows(ConversionState& state, JpegRows& rows, HeldMessages& held, const char* kind) {
-    const PictureSize size{rows.width(), rows.height()};
-    printColourReport(state, size, size, kind);
-    // Rows are decoded straight into the ring of the threads that encode
-    // and write them meanwhile, in batches of 32 rows (measured a little
-    // faster than 16; a ring of 256 rows slower, its memory costing more
-    // than it saved). The files are created on this thread, so what that
-    // prints is held here too.
-    FaxLineSink sink(state, RowPixels::rgb);
-    RowThread lines(sink, faxRowBytes(state, RowPixels::rgb), faxRowThreads(state),
-                    {.slots = RowThread::kSlots, .batch = 32});
-    const int begun = lines.beginPass(0);
-    PictureProblem problem;
-    bool sound = true;
-    for (uint32_t y = 0; y < size.height && sound; ++y) {
-        sound = rows.readRow(lines.rowRoom(), problem);
-        // Files that cannot be written: the picture is still decoded to tell
-        // a damaged one.
-        if (sound && begun == 0) lines.putRow(static_cast<int>(y), 0);
-    }
-    lines.finish();
-    if (sound) sound = rows.finish(problem);
-    if (!sound) {
-        held.drop();
-        abandonOutput(state);
-        state.refusal = problem.text;
-        return refuseInput(state);
-    }
-    held.passOn();
-    return endConversion(state, begun != 0 ? begun : kConverted);
-}
-
-// Whether a JPEG of size can be converted row by row: its fax picture has
-// its size, it is converted rather than listed, and every check before the
-// output files passes. All else (even a refusal, which a damaged file's
-// refusal must still come before) takes the whole picture.
-bool convertsRowByRow(ConversionState& state, PictureSize size) {
-    PictureSize fax;
-    if (state.listColourMap || !chooseFaxSize(state, size, fax) || !(fax == size)) return false;
-    return setUpFaxPicture(state, fax) && outputProblem(state).empty();
-}
-
-int convertJpeg(ConversionState& state, std::span<const uint8_t> file) {
-    const char* kind = formatName(file);
-    JpegRows rows;
-    PictureProblem problem;
-    if (!rows.open(file, problem)) {
-        state.refusal = problem.text;
-        return refuseInput(state);
-    }
-    if (convertsRowByRow(state, {rows.width(), rows.height()})) {
-        HeldMessages held(state);
-        if (held.holding()) return convertJpegRows(state, rows, held, kind);
-    }
-    state.refusal.clear();
-    RgbPicture picture;
-    if (!decodeJpegRows(rows, picture, problem)) {
-        state.refusal = problem.text;
-        return refuseInput(state);
-    }
-    return convertWholePicture(state, picture, kind);
-}
-
-// A picture without colour map: JPEG row by row where it can, the other
-// formats decoded whole by their library.
-int convertColourPicture(ConversionState& state, FaxFile& input, PictureFormat format) {
+// A picture without colour map, decoded by the library of its format.
+int convertColourPicture(ConversionState& state, BufferedFile& input, PictureFormat format) {
     std::vector<uint8_t> file;
     const bool read = readWholeFile(input, state.inputName, file, state.refusal);
     input.close();
     if (!read) return refuseInput(state);
-    if (format == PictureFormat::jpeg) return convertJpeg(state, file);
-    RgbPicture picture;
+    PictureRows picture(static_cast<uint32_t>(state.requestedWidth), !state.listColourMap, faxRowLevels(state));
     PictureProblem problem;
-    const bool decoded =
-        format == PictureFormat::png ? decodePng(file, picture, problem) : decodeWebp(file, picture, problem);
+    const bool decoded = format == PictureFormat::png    ? decodePng(file, picture, problem)
+                         : format == PictureFormat::jpeg ? decodeJpeg(file, picture, problem)
+                                                         : decodeWebp(file, picture, problem);
     const char* kind = formatName(file);
     file = {};
     if (!decoded) {
@@ -323,20 +251,20 @@ int convertColourPicture(ConversionState& state, FaxFile& input, PictureFormat f
     return convertWholePicture(state, picture, kind);
 }
 
-bool openPicture(const std::string& name, FaxFile& file, std::string& problem) {
+bool openPicture(const std::string& name, BufferedFile& file, std::string& problem) {
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         problem = "cannot be opened: " + name + " (" + std::strerror(errno) + ")";
         return false;
     }
-    file = FaxFile(descriptor);
+    file = BufferedFile(descriptor);
     return true;
 }
 
 // Opens the picture and tells its format by its first bytes; file is left
 // at the picture's start for the reader of its format, so the picture is
 // opened once and its first bytes are not read twice through a buffer.
-bool pictureStart(const std::string& name, FaxFile& file, std::array<uint8_t, kFormatSignatureSize>& start,
+bool pictureStart(const std::string& name, BufferedFile& file, std::array<uint8_t, kFormatSignatureSize>& start,
                   size_t& length, std::string& problem) {
     if (!openPicture(name, file, problem)) return false;
     const ssize_t got = ::pread(file.descriptor(), start.data(), start.size(), 0);
@@ -353,8 +281,11 @@ bool pictureStart(const std::string& name, FaxFile& file, std::array<uint8_t, kF
 
 int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
     std::fputs("\nGIF->FAX converter V1.3\r\n", messages);
-    if (arguments.empty() || arguments.size() > kMostArguments + widthArguments(arguments)) {
+    if (arguments.empty() || arguments.size() > kMostArguments + extraArguments(arguments)) {
+        // The whole usage, as --help shows it: the options beyond the first
+        // lines are kavrel's as much as those.
         printUsage(messages);
+        printMoreUsage(messages);
         return 1;
     }
     ConversionState state;
@@ -372,6 +303,9 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
         case Request::badWidth:
             std::fputs("option -w takes a width of 16 to 1600 pixels\r\n", messages);
             return 1;
+        case Request::badMode:
+            std::fputs("option --mode takes wefax576 or wefax288\r\n", messages);
+            return 1;
         case Request::convert: break;
     }
 
@@ -380,11 +314,11 @@ int runKavrel(std::span<const std::string> arguments, std::FILE* messages) {
     if (!found) return refuseInput(state);
     std::array<uint8_t, kFormatSignatureSize> start{};
     size_t length = 0;
-    FaxFile input;
+    BufferedFile input;
     if (!pictureStart(state.inputName, input, start, length, state.refusal)) return refuseInput(state);
     const std::span<const uint8_t> signature(start.data(), length);
     switch (const PictureFormat format = pictureFormat(signature)) {
-        case PictureFormat::gif: state.gifFile = std::move(input); return convertGif(state);
+        case PictureFormat::gif: state.pictureFile = std::move(input); return convertGif(state);
         case PictureFormat::png:
         case PictureFormat::jpeg:
         case PictureFormat::webp: return convertColourPicture(state, input, format);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 // The eight-byte refill of the bit reader puts the first byte lowest.
@@ -99,9 +100,8 @@ private:
     ConversionState& state_;
     RowSink& sink_;
     bool dataEnded_ = false;
-    // The pass being decoded, the decoder's own: the sink learns of a new
-    // pass through beginPass, so a sink still busy with earlier rows on
-    // another thread never sees the pass change under it.
+    // The pass being decoded; the sink learns of each new one through
+    // beginPass.
     int pass_ = 0;
     int y_ = 0;
 };
@@ -116,11 +116,11 @@ size_t GifDecoder::gather() {
     uint8_t* data = state_.dataBuffer.data();
     while (!dataEnded_ && fill < kDataGather) {
         uint8_t length;
-        if (state_.gifFile.read({&length, 1}) != 1 || length == 0) {
+        if (state_.pictureFile.read({&length, 1}) != 1 || length == 0) {
             dataEnded_ = true;
             break;
         }
-        size_t got = state_.gifFile.read({data + fill, length});
+        size_t got = state_.pictureFile.read({data + fill, length});
         fill += got;
         if (got != length) dataEnded_ = true;
     }
@@ -195,7 +195,7 @@ int GifDecoder::run() {
     int codeWidth = initialWidth;
     uint32_t mask = (1u << codeWidth) - 1;
     auto restart = [&] {
-        sink_.print(state_.messages, "*");
+        std::fputs("*", state_.messages);
         lastAssigned = endCode;
         codeWidth = initialWidth;
         mask = (1u << codeWidth) - 1;

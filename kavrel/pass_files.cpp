@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "fax_header.h"
+#include "folder_lock.h"
 #include "line_record.h"
 #include "pixel_conversion.h"
 
@@ -150,15 +152,11 @@ int finishOutput(ConversionState& state) {
     return 0;
 }
 
-void abandonOutput(ConversionState& state) {
-    for (int channel : channelsInUse(state)) {
-        state.outputFiles[channel].close();
-        state.previousFiles[channel].close();
-    }
-    publishOutput(state, false);
-}
-
 bool publishOutput(ConversionState& state, bool keep) {
+    // The files take their names together: a run writing the same names at
+    // the same time puts its set in place before or after this one's.
+    std::optional<FolderLock> folder;
+    if (keep) folder.emplace(state.outputBase);
     bool published = true;
     for (auto& passes : state.stagedFiles)
         for (StagedFile& staged : passes) {

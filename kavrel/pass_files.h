@@ -34,12 +34,9 @@ int writePassLine(ConversionState& state);
 // marker cannot be written.
 int finishOutput(ConversionState& state);
 
-// For a conversion whose picture turns out damaged: closes every file and
-// removes every file written, leaving nothing.
-void abandonOutput(ConversionState& state);
-
 // After finishOutput: with keep, every file still there takes its name (the
 // final files, or after an early end the pass files that hold the picture so
 // far); without, they are all removed and nothing is left. False when a file
-// could not take its name.
+// could not take its name. The files take their names under the output
+// folder's lock, so two runs at once never leave a mixed set.
 bool publishOutput(ConversionState& state, bool keep);

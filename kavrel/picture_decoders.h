@@ -1,15 +1,15 @@
 // Decoders of the pictures without colour map that kavrel reads, each a thin
-// wrapper around the library made for its format. Each delivers the whole
-// picture as RgbPicture, alpha put onto white paper; false (with the reason
-// kavrel prints) for a file it cannot deliver. Nothing is reserved for a
-// picture beyond kMostPicturePixels.
+// wrapper around the library made for its format. Each delivers the picture
+// row by row into PictureRows, alpha put onto white paper; false (with the
+// reason kavrel prints) for a file it cannot deliver. Nothing is reserved
+// for a picture beyond kMostPicturePixels.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "rgb_picture.h"
+#include "picture_rows.h"
 
-bool decodePng(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);   // libspng
-bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);  // jpeg_rows.h
-bool decodeWebp(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem);  // libwebp
+bool decodePng(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem);   // libspng
+bool decodeJpeg(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem);  // libjpeg
+bool decodeWebp(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem);  // libwebp

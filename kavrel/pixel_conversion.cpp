@@ -37,7 +37,7 @@ const std::array<uint8_t, 256>& tableOf(const ConversionState& state, int channe
 int writeLineOnce(ConversionState& state) {
     const int top = topPlane(state);
     for (int channel : channelsInUse(state)) {
-        ChannelPlanes& planes = state.planes[channel];
+        const ChannelPlanes& planes = state.planes[state.planesOfChannel[channel]];
         for (int plane = top; plane >= 0; --plane) {
             std::span<const uint8_t> codes(planes.codes[plane].data(), planes.codeLength[plane]);
             if (!writeLineRecord(state.outputFiles[channel], codes)) {
@@ -89,6 +89,10 @@ void computeLineScale(ConversionState& state, uint16_t faxWidth, uint16_t faxHei
     }
     state.headerModul =
         static_cast<uint16_t>(std::trunc(state.plannedLineCount / height * (width * kModulFactor)));
+    // The whole lines give the mode's IOC to within one line, which the
+    // truncation above would state one below it: a chart made for a
+    // standard mode says that mode's IOC, as its receivers and torva expect.
+    if (state.modeModul != 0) state.headerModul = static_cast<uint16_t>(state.modeModul);
 }
 
 int nextRowRepeats(float lineScale, float& linesWritten, float& lineTarget) {
@@ -140,34 +144,60 @@ void encodeLevels(ConversionState& state, int channel, std::span<const uint8_t> 
     });
 }
 
+// Every channel of a split picture takes its own planes, or, for a row
+// whose three channels have the same levels, the red channel's.
+void shareRedPlanes(ConversionState& state, bool share) {
+    state.planesOfChannel = share ? std::array<int, 4>{0, 1, 1, 1} : std::array<int, 4>{0, 1, 2, 3};
+}
+
 }  // namespace
 
 void encodeRow(ConversionState& state, std::span<const uint8_t> indices) {
     const size_t width = state.width;
     std::span<const uint8_t> row = indices.first(width);
     if (planesHold(state, row)) return;
+    // A grey colour map gives every channel the same levels.
+    const ColourTables& tables = state.colourTables;
+    const bool grey = state.splitColours && tables.red == tables.green && tables.red == tables.blue;
+    shareRedPlanes(state, grey);
     // The levels are looked up on the way into the planes' bits.
-    for (int channel : channelsInUse(state))
+    for (int channel : channelsInUse(state)) {
         encodeChannel(state, channel, [&](int planeCount, auto& codes, auto& lengths) {
             encodeIndexedPlanes(row, tableOf(state, channel), planeCount, codes, lengths);
         });
+        if (grey) break;
+    }
 }
 
-void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb) {
-    const size_t width = state.width;
-    std::span<const uint8_t> row = rgb.first(3 * width);
-    if (planesHold(state, row)) return;
+RowLevels faxRowLevels(const ConversionState& state) {
     // The levels fillColourEntry gives a colour: the components shifted when
     // splitting, the grey formula otherwise.
-    uint8_t* levels = state.levelRow.data();
+    const bool sixtyFour = state.sixtyFourGreys;
+    if (state.splitColours)
+        return {3, [shift = sixtyFour ? 2 : 4](std::span<const uint8_t> rgb, std::span<uint8_t> levels) {
+                    componentLevelsOfPixels(rgb.data(), levels.size() / 3, shift, levels.data());
+                }};
+    return {1, [sixtyFour](std::span<const uint8_t> rgb, std::span<uint8_t> levels) {
+                greyLevelsOfPixels(rgb.data(), levels.size(), sixtyFour, levels.data());
+            }};
+}
+
+void encodeLevelRow(ConversionState& state, std::span<const uint8_t> levelRow) {
+    const size_t width = state.width;
+    std::span<const uint8_t> row = levelRow.first((state.splitColours ? 3 : 1) * width);
+    if (planesHold(state, row)) return;
     if (!state.splitColours) {
-        greyLevelsOfPixels(row.data(), width, state.sixtyFourGreys, levels);
-        encodeLevels(state, 0, {levels, width});
+        encodeLevels(state, 0, row);
         return;
     }
-    componentLevelsOfPixels(row.data(), width, state.sixtyFourGreys ? 2 : 4, levels);
-    for (int channel : channelsInUse(state))
+    const uint8_t* levels = row.data();
+    const bool grey =
+        std::equal(levels, levels + width, levels + width) && std::equal(levels, levels + width, levels + 2 * width);
+    shareRedPlanes(state, grey);
+    for (int channel : channelsInUse(state)) {
         encodeLevels(state, channel, {levels + static_cast<size_t>(channel - 1) * width, width});
+        if (grey) break;
+    }
 }
 
 int rowRepeats(ConversionState& state) {

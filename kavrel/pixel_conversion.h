@@ -7,6 +7,7 @@
 #include <span>
 
 #include "conversion_state.h"
+#include "picture_rows.h"
 
 // Puts one colour map entry into the ColourTables: the unshifted values for
 // the listing, the shifted components when splitting, else the grey level.
@@ -16,7 +17,7 @@ void fillColourEntry(ConversionState& state, int index, uint8_t red, uint8_t gre
 uint8_t greyLevel(uint8_t red, uint8_t green, uint8_t blue, bool sixtyFourLevels);
 
 // Sets lineScale, plannedLineCount and headerModul from the picture size and
-// the requested modul; the second form for a fax picture of width x height
+// the requested modul (the header states the mode's IOC for --mode); the second form for a fax picture of width x height
 // made from a picture of another size.
 void computeLineScale(ConversionState& state);
 void computeLineScale(ConversionState& state, uint16_t width, uint16_t height);
@@ -36,10 +37,14 @@ int64_t countFinalLines(const ConversionState& state);
 // indices, through the ColourTables.
 void encodeRow(ConversionState& state, std::span<const uint8_t> indices);
 
-// The same for a row of pictures without a colour map (three bytes red,
-// green, blue per pixel): each pixel is treated as its own colour map entry,
-// so it gets exactly the level fillColourEntry would give that colour.
-void encodeColourRow(ConversionState& state, std::span<const uint8_t> rgb);
+// What each row of a picture without a colour map becomes before it is
+// encoded: each pixel is treated as its own colour map entry, so it gets
+// exactly the level fillColourEntry would give that colour; the components'
+// levels, red, green and blue rows one behind the other, when splitting.
+RowLevels faxRowLevels(const ConversionState& state);
+
+// The same as encodeRow for a row of levels that faxRowLevels made.
+void encodeLevelRow(ConversionState& state, std::span<const uint8_t> levels);
 
 // Writes the encoded planes as one fax line to each channel's output file:
 // once in the interlace passes 1 to 3, repeated or dropped by the modul in

@@ -1,5 +1,6 @@
-// WebP through libwebp: lossy and lossless still pictures, alpha put onto
-// white. Animated WebP files are not read.
+// WebP through libwebp: lossy and lossless still pictures, decoded as red,
+// green and blue, or with alpha put onto white. Animated WebP files are not
+// read.
 #include <webp/decode.h>
 
 #include <new>
@@ -8,7 +9,7 @@
 
 #include "picture_decoders.h"
 
-bool decodeWebp(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem) {
+bool decodeWebp(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem) {
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(file.data(), file.size(), &features) != VP8_STATUS_OK) {
         problem.text = "damaged WebP file: no valid header";
@@ -24,18 +25,32 @@ bool decodeWebp(std::span<const uint8_t> file, RgbPicture& picture, PictureProbl
     }
     const auto width = static_cast<uint32_t>(features.width);
     const auto height = static_cast<uint32_t>(features.height);
-    if (!reservePicture(picture, width, height, problem)) return false;
-    std::vector<uint8_t> rgba;
+    if (!rows.begin(width, height, problem)) return false;
+    const size_t pixelBytes = features.has_alpha ? 4 : 3;
+    const size_t rowBytes = pixelBytes * width;
+    std::vector<uint8_t> decoded;
     try {
-        rgba.resize(size_t{4} * width * height);
+        decoded.resize(rowBytes * height);
     } catch (const std::bad_alloc&) {
         problem.text = "not enough memory to read the WebP file";
         return false;
     }
-    if (!WebPDecodeRGBAInto(file.data(), file.size(), rgba.data(), rgba.size(), static_cast<int>(4 * width))) {
+    const bool sound = features.has_alpha ? WebPDecodeRGBAInto(file.data(), file.size(), decoded.data(),
+                                                               decoded.size(), static_cast<int>(rowBytes)) != nullptr
+                                          : WebPDecodeRGBInto(file.data(), file.size(), decoded.data(),
+                                                              decoded.size(), static_cast<int>(rowBytes)) != nullptr;
+    if (!sound) {
         problem.text = "damaged WebP file: its picture data cannot be decoded";
         return false;
     }
-    compositeOnWhite(rgba, picture.rgb);
+    for (uint32_t y = 0; y < height; ++y) {
+        const std::span<const uint8_t> row = std::span(decoded).subspan(rowBytes * y, rowBytes);
+        if (features.has_alpha) {
+            compositeOnWhite(row, rows.room());
+            rows.put();
+        } else {
+            rows.put(row);
+        }
+    }
     return true;
 }

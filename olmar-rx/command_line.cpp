@@ -65,7 +65,7 @@ const char* usageText() {
            "  --channel N          the channel of the input to decode (default 1)\n"
            "  --force              write over existing output files\n"
            "  --view               show the picture in the terminal as it arrives (live)\n"
-           "  --help, --version\n";
+           "  -h, --help, --version\n";
 }
 
 int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error) {
@@ -73,6 +73,10 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
     ArgumentReader reader(argc, argv, kOptions);
     ReadArgument argument;
     while (reader.next(argument)) {
+        if (argument.text == "-h") {  // as in kavrel and dunmik
+            line.help = true;
+            continue;
+        }
         if (argument.text == "-" || !argument.text.starts_with("--")) {
             positional.emplace_back(argument.text);
             continue;

@@ -9,27 +9,44 @@ namespace {
 struct GifCloser {
     void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// The file opened and read whole by giflib, or null (and the reason in
+// error).
+GifHandle slurped(const std::string& path, std::string* error) {
+    int status = 0;
+    GifHandle gif(DGifOpenFileName(path.c_str(), &status));
+    if (!gif) {
+        if (error) *error = GifErrorString(status);
+        return nullptr;
+    }
+    if (DGifSlurp(gif.get()) != GIF_OK) {
+        if (error) *error = GifErrorString(gif->Error);
+        return nullptr;
+    }
+    return gif;
+}
+
+std::vector<std::array<uint8_t, 3>> coloursOf(const ColorMapObject* map) {
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (int i = 0; map && i < map->ColorCount; ++i)
+        colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    return colours;
+}
 
 }  // namespace
 
 std::optional<GifPicture> slurpGif(const std::string& path, std::string* error) {
-    int status = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &status));
-    if (!gif) {
-        if (error) *error = GifErrorString(status);
-        return std::nullopt;
-    }
-    if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount != 1 || gif->SColorMap == nullptr) {
+    const GifHandle gif = slurped(path, error);
+    if (!gif) return std::nullopt;
+    if (gif->ImageCount != 1 || gif->SColorMap == nullptr) {
         if (error) *error = GifErrorString(gif->Error);
         return std::nullopt;
     }
     GifPicture picture;
     picture.width = gif->SWidth;
     picture.height = gif->SHeight;
-    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-        const GifColorType& c = gif->SColorMap->Colors[i];
-        picture.colours.push_back({c.Red, c.Green, c.Blue});
-    }
+    picture.colours = coloursOf(gif->SColorMap);
     const SavedImage& image = gif->SavedImages[0];
     const int w = image.ImageDesc.Width;
     for (int y = 0; y < image.ImageDesc.Height; ++y) {
@@ -37,6 +54,24 @@ std::optional<GifPicture> slurpGif(const std::string& path, std::string* error) 
                                   image.RasterBits + static_cast<size_t>(y + 1) * w);
     }
     return picture;
+}
+
+std::optional<GifImage> slurpFirstImage(const std::string& path, std::string* error) {
+    const GifHandle gif = slurped(path, error);
+    if (!gif) return std::nullopt;
+    if (gif->ImageCount < 1) {
+        if (error) *error = "no image";
+        return std::nullopt;
+    }
+    const SavedImage& saved = gif->SavedImages[0];
+    GifImage image;
+    image.width = saved.ImageDesc.Width;
+    image.height = saved.ImageDesc.Height;
+    image.colours = coloursOf(saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap);
+    GraphicsControlBlock control{};
+    if (DGifSavedExtensionToGCB(gif.get(), 0, &control) == GIF_OK) image.transparentColour = control.TransparentColor;
+    image.pixels.assign(saved.RasterBits, saved.RasterBits + static_cast<size_t>(image.width) * image.height);
+    return image;
 }
 
 std::vector<std::vector<uint8_t>> readGifRows(const std::string& path, int* declaredHeight) {

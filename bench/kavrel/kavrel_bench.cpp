@@ -49,8 +49,8 @@ void kavrelConvert(benchmark::State& state, std::vector<std::string> arguments, 
         if (runKavrel(arguments, messages) != 0) state.SkipWithError("kavrel failed");
 }
 
-// The rows of the LZW decoder taken and dropped: what the decoder's own
-// thread does in a conversion, but for handing the rows on.
+// The rows of the LZW decoder taken and dropped: what the decoding does in
+// a conversion, but for handing the rows on.
 struct DroppedRows : RowSink {
     int beginPass(int) override { return 0; }
     void row(std::span<const uint8_t> pixels, int, int) override { benchmark::DoNotOptimize(pixels.data()); }

@@ -39,9 +39,9 @@ class ConversionTest : public TestWithDirectory {
 protected:
     // Converts fixture and reads the GIF back; the colour table must be the
     // grey ramp of the picture's mode.
-    Rows convertAndRead(const FaxFixture& fixture) {
+    Rows convertAndRead(const FaxFixture& fixture, int status = kExitSuccess) {
         writeFaxFile(dir + "in.fax", fixture);
-        EXPECT_EQ(convert(dir + "in.fax", dir + "out"), 0);
+        EXPECT_EQ(convert(dir + "in.fax", dir + "out"), status);
         std::string error;
         auto gif = slurpGif(dir + "out.gif", &error);
         if (!gif) {
@@ -156,7 +156,8 @@ TEST_F(ConversionTest, an_incomplete_last_version_3_3_line_is_not_written_or_cou
     FaxFixture fixture = picture(pixelMode64Greys, true, 20, rows);
     fixture.records.resize(fixture.records.size() - 2);  // the last line lacks two planes
     rows.pop_back();
-    Rows read = convertAndRead(fixture);
+    // The GIF of the whole lines is written; the damage fails the run.
+    Rows read = convertAndRead(fixture, kExitFailure);
     EXPECT_EQ(read, rows);
     int height = 0;
     readGifRows(dir + "out.gif", &height);

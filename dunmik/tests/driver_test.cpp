@@ -130,10 +130,44 @@ TEST_F(DriverTest, a_gif_that_cannot_be_created_is_not_found) {
 TEST_F(DriverTest, a_gif_named_like_its_input_does_not_destroy_it) {
     writeFaxFile(dir + "pic.gif", smallPicture());
     const auto before = readBytes(dir + "pic.gif");
-    RunResult result = run({dir + "pic.gif"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("Datei nicht gefunden\n"), std::string::npos);
-    EXPECT_EQ(readBytes(dir + "pic.gif"), before);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{dir + "pic.gif"}, {dir + "pic.gif", dir + "pic"}}) {
+        RunResult result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.output.find(dir + "pic.gif ist die Fax-Datei selbst und würde durch das GIF ersetzt; "
+                                           "einen anderen GIF-Namen angeben\n"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("for output"), std::string::npos) << result.output;
+        EXPECT_EQ(readBytes(dir + "pic.gif"), before);
+    }
+}
+
+TEST_F(DriverTest, a_file_cut_short_gives_the_gif_of_its_lines_and_says_so) {
+    // 40 lines of 64 greys as the converter writes them ("Zei:  40").
+    ASSERT_TRUE(writeVersion33Picture(dir + "whole.001", 64, 40, true, [](int line, int x) {
+        return static_cast<uint8_t>((line * 7 + x) % 64);
+    }));
+    const std::vector<uint8_t> whole = readBytes(dir + "whole.001");
+    struct Case {
+        size_t bytes;  // of the whole file
+        std::string said;
+    };
+    const Case cases[] = {
+        {whole.size() / 2, "von 40 Zeilen gefunden"},        // inside a record
+        {whole.size() - 8, "40 von 40 Zeilen gefunden"},     // the end marker lost
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ASSERT_TRUE(writeBytes(dir + "cut.001", std::vector<uint8_t>(whole.begin(), whole.begin() + c.bytes)));
+        RunResult result = run({dir + "cut.001", dir + "cut"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.output.find("*\nDatei unvollständig: "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(c.said + ", GIF mit diesen Zeilen geschrieben\n"), std::string::npos)
+            << result.output;
+        EXPECT_FALSE(readBytes(dir + "cut.gif").empty());
+    }
+    EXPECT_EQ(run({dir + "whole.001", dir + "whole"}).status, 0);
 }
 
 TEST_F(DriverTest, second_argument_names_the_output_and_later_ones_are_ignored) {

@@ -24,7 +24,10 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Creates an empty temporary file beside finalName (a hidden name in the
-    // same folder) for the caller to open and write. False when the folder
+    // same folder, "." + its file name + "." + PID + "-" + N) for the caller
+    // to open and write. First the temporaries of the same name that runs
+    // killed before they could clean up have left there are removed: regular
+    // files of this user whose process is gone. False when the folder
     // refuses it, or finalName is a folder and so cannot be replaced. A
     // finalName that exists and is no regular file (a device such as
     // /dev/null, a pipe) is written directly: it cannot be replaced.

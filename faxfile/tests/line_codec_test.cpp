@@ -132,19 +132,36 @@ TEST(DecodeFaxLine, leftover_record_bytes_are_skipped_and_long_records_refused) 
     EXPECT_FALSE(decodeFaxLine(file, info, line, buffer));  // 100 bytes do not fit 64
 }
 
-TEST(ReadLineRecord, tells_a_record_cut_short_by_the_file_end) {
-    std::vector<uint8_t> bytes = faxHeaderBytes(8, 0x05);
-    bytes.insert(bytes.end(), {10, 0, 0x86, 0x02});  // states 10 bytes, 2 exist
-    std::string path = temporaryPath("cut.fax");
+// A fax picture file of the given bytes, opened at its first record.
+FaxFile openedFaxFile(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const std::string path = temporaryPath(name);
     writeBytes(path, bytes);
     FaxFileInfo info;
     FaxFile file;
-    ASSERT_EQ(openFaxFile(path, info, file), 0);
+    EXPECT_EQ(openFaxFile(path, info, file), 0);
+    return file;
+}
+
+TEST(ReadLineRecord, tells_a_record_cut_short_by_the_file_end) {
+    std::vector<uint8_t> bytes = faxHeaderBytes(8, 0x05);
+    bytes.insert(bytes.end(), {10, 0, 0x86, 0x02});  // states 10 bytes, 2 exist
+    FaxFile file = openedFaxFile(bytes, "cut.fax");
     std::vector<uint8_t> buffer(kMaxRecordLength);
     RecordRead got = readLineRecord(file, buffer);
     EXPECT_EQ(got.status, RecordStatus::record);
     EXPECT_EQ(got.size, 2u);
     EXPECT_EQ(got.stated, 10u);
+    // The file ends there, without the end marker.
+    EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::fileEnd);
+}
+
+TEST(ReadLineRecord, tells_the_end_marker_from_the_end_of_the_file) {
+    std::vector<uint8_t> bytes = faxHeaderBytes(8, 0x05);
+    appendRecord(bytes, {0x86});
+    appendEndMarker(bytes);
+    FaxFile file = openedFaxFile(bytes, "ended.fax");
+    std::vector<uint8_t> buffer(kMaxRecordLength);
+    EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::record);
     EXPECT_EQ(readLineRecord(file, buffer).status, RecordStatus::end);
 }
 

@@ -1,29 +1,28 @@
 // The check every picture decoder's fuzz target makes: whatever the bytes,
 // the decoder either refuses them with a reason or delivers a picture of
-// the size it states, which the scaler then takes to its fax picture size.
+// the size it states, scaled on the way to its fax picture size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-#include "area_scaler.h"
-#include "rgb_picture.h"
+#include "picture_rows.h"
 
 template <typename Decode>
 int fuzzPictureDecoder(Decode decode, const uint8_t* data, size_t size) {
-    RgbPicture picture;
+    // The rows kept as they are.
+    PictureRows rows(0, true, {3, [](std::span<const uint8_t> rgb, std::span<uint8_t> kept) {
+                                   std::copy(rgb.begin(), rgb.end(), kept.begin());
+                               }});
     PictureProblem problem;
-    if (!decode(std::span<const uint8_t>(data, size), picture, problem)) {
+    if (!decode(std::span<const uint8_t>(data, size), rows, problem)) {
         if (problem.text.empty()) std::abort();  // every refusal says why
         return 0;
     }
-    if (picture.rgb.size() != size_t{3} * picture.width * picture.height) std::abort();
-    // Large pictures only cost time per input; the code paths are the same.
-    if (uint64_t{picture.width} * picture.height > (uint64_t{1} << 22)) return 0;
-    const PictureSize fax = faxPictureSize({picture.width, picture.height}, 0);
-    RgbPicture scaled;
-    if (scaleByArea(picture, fax, scaled, problem) && scaled.rgb.size() != size_t{3} * fax.width * fax.height)
-        std::abort();
+    const PictureSize fax = faxPictureSize(rows.size(), 0);
+    const size_t expected = largeEnough(rows.size(), fax) ? size_t{3} * fax.width * fax.height : 0;
+    if (rows.faxPicture().bytes.size() != expected) std::abort();
     return 0;
 }

@@ -44,6 +44,10 @@ TEST(ReadArguments, reads_options_and_names) {
         {{"dir.v2/x", "out.d/y.z"}, false, false, false, 0, "dir.v2/x", "out.d/y"},
         {{"a.b.c", "d.e"}, false, false, false, 0, "a", "d"},
         {{"-m", "-6", "PIC"}, false, false, false, 0, "PIC", "PIC"},
+        // A standard mode: 64 greys at the modul of its IOC; a later -m wins.
+        {{"--mode", "wefax576", "PIC"}, true, false, false, 576, "PIC", "PIC"},
+        {{"--mode=wefax288", "-s", "PIC"}, true, true, false, 288, "PIC", "PIC"},
+        {{"--mode", "wefax576", "-m300", "PIC"}, true, false, false, 300, "PIC", "PIC"},
     };
     for (const ArgumentCase& c : cases) {
         std::string joined;
@@ -68,6 +72,27 @@ TEST(ReadArguments, takes_names_of_any_length) {
     readArguments(std::vector<std::string>{longName + ".gif", longName + "x.y"}, state);
     EXPECT_EQ(state.inputBase, longName);
     EXPECT_EQ(state.outputBase, longName + "x");
+}
+
+TEST(ReadArguments, refuses_a_mode_that_is_not_a_standard_one) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--mode", "wefax120", "PIC"}, {"--mode=", "PIC"}, {"--mode"}, {"--mode=auto", "PIC"}}) {
+        ConversionState state;
+        EXPECT_EQ(readArguments(arguments, state), Request::badMode) << arguments[0];
+    }
+}
+
+TEST(ReadArguments, a_mode_states_its_ioc_until_an_m_changes_the_modul) {
+    ConversionState state;
+    readArguments(std::vector<std::string>{"--mode", "wefax576", "PIC"}, state);
+    EXPECT_EQ(state.modeModul, 576);
+    readArguments(std::vector<std::string>{"--mode", "wefax576", "-m576", "PIC"}, state);
+    EXPECT_EQ(state.modeModul, 0);
+}
+
+TEST(ReadArguments, counts_mode_and_width_beside_the_five_arguments) {
+    EXPECT_EQ(extraArguments(std::vector<std::string>{"--mode", "wefax576", "-w", "800", "-6", "PIC"}), 4u);
+    EXPECT_EQ(extraArguments(std::vector<std::string>{"--mode=wefax288", "-w800", "PIC", "--mode"}), 2u);
 }
 
 }  // namespace

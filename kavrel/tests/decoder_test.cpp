@@ -13,6 +13,7 @@
 #include "gif_test_files.h"
 #include "conversion_state.h"
 #include "gif_reader.h"
+#include "giflib_reader.h"
 #include "kavrel_test_support.h"
 #include "lzw_decoder.h"
 
@@ -135,14 +136,9 @@ TEST_F(Decoder, agrees_with_giflib_on_strings_of_every_length) {
                 for (size_t k = 0; k < run && i < picture.pixels.size(); ++k) picture.pixels[i++] = value;
             }
             ASSERT_TRUE(writeGifWithGiflib("pic.gif", picture));
-            int error = 0;
-            GifFileType* gif = DGifOpenFileName("pic.gif", &error);
-            ASSERT_NE(gif, nullptr);
-            ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-            std::vector<uint8_t> reference(gif->SavedImages[0].RasterBits,
-                                           gif->SavedImages[0].RasterBits + picture.pixels.size());
-            DGifCloseFile(gif, &error);
-            ASSERT_EQ(reference, picture.pixels);
+            const auto reference = slurpFirstImage("pic.gif");
+            ASSERT_TRUE(reference);
+            ASSERT_EQ(reference->pixels, picture.pixels);
             RunResult run = runInProcess({"pic"});
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_EQ(readFaxPicture("pic.001").lines, expectedRows(picture, picture.height));

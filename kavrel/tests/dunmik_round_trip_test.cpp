@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif_test_files.h"
+#include "giflib_reader.h"
 #include "kavrel_test_support.h"
 
 namespace {
@@ -18,16 +19,8 @@ protected:
     static std::vector<uint8_t> throughDunmik(const std::string& fax) {
         const std::string command = "'" DUNMIK_EXECUTABLE "' '" + fax + "' back </dev/null >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return {};
-        int error = 0;
-        GifFileType* gif = DGifOpenFileName("back.gif", &error);
-        if (!gif) return {};
-        std::vector<uint8_t> pixels;
-        if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-            const SavedImage& image = gif->SavedImages[0];
-            pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
-        }
-        DGifCloseFile(gif, &error);
-        return pixels;
+        const auto back = slurpFirstImage("back.gif");
+        return back ? back->pixels : std::vector<uint8_t>{};
     }
 };
 

@@ -1,10 +1,8 @@
 // Interlaced pictures: pass files, their messages and the merged result.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,37 +10,6 @@
 #include "kavrel_test_support.h"
 
 namespace {
-
-// runInProcess with this process on one of its processors only, where
-// kavrel starts no row thread.
-RunResult runOnOneProcessor(const std::vector<std::string>& arguments) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return runInProcess(arguments);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    sched_setaffinity(0, sizeof one, &one);
-    RunResult run = runInProcess(arguments);
-    sched_setaffinity(0, sizeof allowed, &allowed);
-    return run;
-}
-
-// Every regular file in the current folder but those named keep, with its
-// bytes; they are removed.
-std::map<std::string, std::vector<uint8_t>> takeFilesLeft(const std::vector<std::string>& keep) {
-    std::map<std::string, std::vector<uint8_t>> left;
-    for (const std::string& name : folderContents()) {
-        if (std::find(keep.begin(), keep.end(), name) != keep.end() || !std::filesystem::is_regular_file(name))
-            continue;
-        left[name] = readBytes(name);
-        std::remove(name.c_str());
-    }
-    return left;
-}
 
 class Interlace : public ScratchFolderTest {
 protected:
@@ -98,7 +65,7 @@ TEST_F(Interlace, gives_the_same_lines_as_the_picture_without_interlace) {
         // Far fewer fax lines than rows: a final file shorter than the pass
         // files before it.
         {640, 96, {"-m40"}},   {608, 64, {"-s", "-6", "-m40"}},
-        // Large enough for the rows to be encoded on threads of their own.
+        // Large pictures.
         {960, 700, {"-6"}},    {800, 810, {"-s", "-m700"}},
     };
     for (const Case& c : cases) {
@@ -222,39 +189,28 @@ TEST_F(Interlace, leaves_the_complete_passes_of_a_large_picture_whose_data_end_e
     }
 }
 
-TEST_F(Interlace, prints_and_leaves_the_same_on_row_threads_as_on_one_thread) {
-    // Large enough for row threads, and with clear codes within every pass,
-    // so the marks printed while a pass waits for the rows before it are
-    // held and come out in their place. A pass file that cannot be created
-    // (a folder of its name) ends the rows there, while later rows are
-    // already decoded; so do data that end early.
+TEST_F(Interlace, a_pass_file_that_cannot_be_created_ends_the_conversion_and_leaves_nothing) {
+    // A folder of its name stands where the pass file goes; clear codes
+    // within every pass print their marks before it.
     ASSERT_TRUE(writeGifWithGiflib("whole.gif", picture(800, 808, true)));
-    const std::vector<uint8_t> whole = readBytes("whole.gif");
-    ASSERT_TRUE(writeBytes("cut.gif", {whole.begin(), whole.begin() + static_cast<long>(whole.size() * 7 / 10)}));
     struct Case {
         std::vector<std::string> arguments;
-        const char* inTheWay;  // a folder where a pass file goes, or null
-        const char* result;
+        const char* inTheWay;
     };
-    const Case cases[] = {
-        {{"whole"}, nullptr, "0"},      {{"-6", "-m500", "whole"}, nullptr, "0"}, {{"cut"}, nullptr, "42"},
-        {{"whole"}, "whole.0i3", "-1"}, {{"whole"}, "whole.001", "-1"},           {{"-s", "whole"}, "whole.gi2", "-1"},
-    };
-    const std::vector<std::string> inputs = {"cut.gif", "whole.gif"};
+    const Case cases[] = {{{"whole"}, "whole.0i3"}, {{"whole"}, "whole.001"}, {{"-s", "whole"}, "whole.gi2"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.arguments.front() << " " << c.arguments.back() << " "
-                                        << (c.inTheWay ? c.inTheWay : ""));
-        if (c.inTheWay) std::filesystem::create_directory(c.inTheWay);
-        const RunResult alone = runOnOneProcessor(c.arguments);
-        const auto leftAlone = takeFilesLeft(inputs);
-        const RunResult threaded = runInProcess(c.arguments);
-        const auto leftThreaded = takeFilesLeft(inputs);
-        EXPECT_EQ(threaded.output, alone.output);
-        EXPECT_EQ(threaded.status, alone.status);
-        EXPECT_EQ(leftThreaded, leftAlone);
-        EXPECT_NE(alone.output.find(std::string("\nerror code = ") + c.result + "\r\n"), std::string::npos)
-            << alone.output;
-        if (c.inTheWay) std::filesystem::remove(c.inTheWay);
+        SCOPED_TRACE(c.inTheWay);
+        std::filesystem::create_directory(c.inTheWay);
+        const RunResult run = runInProcess(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(std::string("opening ") + c.inTheWay + " for output\n\nerror code = -1\r\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("for output\n*"), std::string::npos) << run.output;
+        std::vector<std::string> left = {"whole.gif", c.inTheWay};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folderContents(), left);
+        std::filesystem::remove(c.inTheWay);
     }
 }
 

@@ -43,3 +43,7 @@ std::vector<std::string> folderContents() {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+RowLevels rgbUnchanged() {
+    return {3, [](std::span<const uint8_t> rgb, std::span<uint8_t> kept) { std::copy(rgb.begin(), rgb.end(), kept.begin()); }};
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fax_header.h"
+#include "picture_rows.h"
 #include "run_program.h"
 #include "temporary_folder.h"
 
@@ -23,6 +24,10 @@ struct FaxPicture {
     std::vector<std::vector<uint8_t>> lines;
 };
 FaxPicture readFaxPicture(const std::string& path);
+
+// PictureRows that keep the red, green and blue bytes of each row as they
+// are, so that tests see the pixels decoders deliver.
+RowLevels rgbUnchanged();
 
 // The file names in the current folder, sorted.
 std::vector<std::string> folderContents();

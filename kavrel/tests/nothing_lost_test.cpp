@@ -98,7 +98,7 @@ TEST_F(NothingLost, a_failed_write_leaves_no_file_at_all) {
     for (bool interlaced : {false, true})
         for (bool xfszIgnored : {true, false}) {
             SCOPED_TRACE(std::to_string(interlaced) + std::to_string(xfszIgnored));
-            writePicture("BIG.gif", 1600, 500, interlaced);  // large enough for row threads
+            writePicture("BIG.gif", 1600, 500, interlaced);
             const std::string setUp = std::string(xfszIgnored ? "trap '' XFSZ; " : "") + "ulimit -f 16; ";
             RunResult run = runProgram({"-s", "BIG"}, setUp);
             if (xfszIgnored) EXPECT_EQ(run.status, 1);
@@ -128,8 +128,7 @@ TEST_F(NothingLost, a_full_disk_leaves_no_file_under_the_final_name) {
 TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all) {
     writePicture("pic.gif", 1600, 1600, true);
     // Once the first pass file is being written, the run is ended; or once
-    // a later pass, which a row thread begins while the decoder goes on, is
-    // half begun.
+    // a later pass is half begun.
     for (const char* shown : {"for output", "opening pic.gi3 for output"}) {
         SCOPED_TRACE(shown);
         StartedProgram kavrel({KAVREL_EXECUTABLE, {"-s", "-6", "pic"}});
@@ -152,6 +151,41 @@ TEST_F(NothingLost, a_run_ended_by_sigterm_leaves_its_output_whole_or_not_at_all
     }
 }
 
+TEST_F(NothingLost, two_runs_at_once_leave_one_run_s_set_of_colour_files) {
+    // Two pictures whose every component differs: each file tells its run.
+    TestPicture a;
+    a.width = a.height = 300;
+    a.palette = greyPalette16();
+    for (size_t k = 0; k < a.palette.size(); ++k) a.palette[k] = {uint8_t(16 * k), uint8_t(255 - 16 * k), uint8_t(8 * k)};
+    a.pixels = patternPixels(300, 300, 16, 3);
+    TestPicture b = a;
+    for (Rgb& colour : b.palette) {
+        colour.red ^= 0x80;
+        colour.green ^= 0x80;
+        colour.blue ^= 0x80;
+    }
+    ASSERT_TRUE(writeGifWithGiflib("a.gif", a));
+    ASSERT_TRUE(writeGifWithGiflib("b.gif", b));
+    const std::vector<std::string> colours = {".r01", ".g01", ".b01"};
+    std::vector<std::vector<uint8_t>> setA, setB;
+    ASSERT_EQ(runProgram({"-s", "a", "one"}).status, 0);
+    ASSERT_EQ(runProgram({"-s", "b", "two"}).status, 0);
+    for (const std::string& colour : colours) {
+        setA.push_back(readBytes("one" + colour));
+        setB.push_back(readBytes("two" + colour));
+        ASSERT_NE(setA.back(), setB.back());
+    }
+    const std::string kavrel = shellQuoted(KAVREL_EXECUTABLE);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        RunResult both = runShellCommand(kavrel + " -s a out >/dev/null & " + kavrel +
+                                         " -s b out >/dev/null & wait %1 && wait %2 && echo both");
+        ASSERT_EQ(both.output, "both\n") << "attempt " << attempt;
+        std::vector<std::vector<uint8_t>> left;
+        for (const std::string& colour : colours) left.push_back(readBytes("out" + colour));
+        ASSERT_TRUE(left == setA || left == setB) << "a mixed set after attempt " << attempt;
+    }
+}
+
 TEST_F(NothingLost, help_and_version_say_what_kavrel_is) {
     RunResult help = runInProcess({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -164,6 +198,9 @@ TEST_F(NothingLost, help_and_version_say_what_kavrel_is) {
     RunResult badWidth = runInProcess({"-w", "2000", "pic"});
     EXPECT_EQ(badWidth.status, 1);
     EXPECT_NE(badWidth.output.find("option -w takes a width of 16 to 1600 pixels"), std::string::npos);
+    RunResult badMode = runInProcess({"--mode", "wefax120", "pic"});
+    EXPECT_EQ(badMode.status, 1);
+    EXPECT_NE(badMode.output.find("option --mode takes wefax576 or wefax288"), std::string::npos);
 }
 
 }  // namespace

@@ -1,39 +1,32 @@
 // GIF87a files written by ImageMagick and netpbm: kavrel reads them as
 // giflib reads them, interlaced or not.
 #include <gtest/gtest.h>
-#include <gif_lib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gif_test_files.h"
+#include "giflib_reader.h"
 #include "kavrel_test_support.h"
 
 namespace {
 
 struct Decoded {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // top to bottom: DGifSlurp puts interlaced rows in order
+    std::vector<uint8_t> pixels;  // top to bottom: giflib puts interlaced rows in order
     std::vector<Rgb> palette;
 };
 
 // giflib's reading of a file, the reference.
 Decoded decodeWithGiflib(const std::string& path) {
     Decoded decoded;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return decoded;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-        const SavedImage& image = gif->SavedImages[0];
-        decoded.width = image.ImageDesc.Width;
-        decoded.height = image.ImageDesc.Height;
-        decoded.pixels.assign(image.RasterBits, image.RasterBits + decoded.width * decoded.height);
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        for (int i = 0; map && i < map->ColorCount; ++i)
-            decoded.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-    }
-    DGifCloseFile(gif, &error);
+    const auto image = slurpFirstImage(path);
+    if (!image) return decoded;
+    decoded.width = image->width;
+    decoded.height = image->height;
+    decoded.pixels = image->pixels;
+    for (const auto& colour : image->colours) decoded.palette.push_back({colour[0], colour[1], colour[2]});
     return decoded;
 }
 

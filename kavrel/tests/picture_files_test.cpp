@@ -2,13 +2,13 @@
 // Pillow, an animated GIF, PNG, JPEG and WebP. Each must give exactly what
 // the same pixels give through the GIF87a path.
 #include <gtest/gtest.h>
-#include <gif_lib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gif_test_files.h"
+#include "giflib_reader.h"
 #include "kavrel_test_support.h"
 #include "pixel_conversion.h"
 
@@ -55,22 +55,15 @@ protected:
 // giflib's reading of the first image of a GIF, its transparent colour made
 // white, written again as GIF87a.
 void writeGif87Twin(const std::string& gif, const std::string& twin) {
-    int error = 0;
-    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    const SavedImage& image = file->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
+    const auto image = slurpFirstImage(gif);
+    ASSERT_TRUE(image);
     TestPicture picture;
-    picture.width = image.ImageDesc.Width;
-    picture.height = image.ImageDesc.Height;
-    for (int i = 0; i < map->ColorCount; ++i)
-        picture.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
-    GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(file, 0, &control) == GIF_OK && control.TransparentColor >= 0)
-        picture.palette.at(static_cast<size_t>(control.TransparentColor)) = {255, 255, 255};
-    picture.pixels.assign(image.RasterBits, image.RasterBits + picture.width * picture.height);
-    DGifCloseFile(file, &error);
+    picture.width = image->width;
+    picture.height = image->height;
+    for (const auto& colour : image->colours) picture.palette.push_back({colour[0], colour[1], colour[2]});
+    if (image->transparentColour >= 0)
+        picture.palette.at(static_cast<size_t>(image->transparentColour)) = {255, 255, 255};
+    picture.pixels = image->pixels;
     ASSERT_TRUE(writeGifWithGiflib(twin, picture));
 }
 
@@ -185,10 +178,28 @@ TEST_F(PictureFiles, scaling_blocks_of_one_colour_gives_the_picture_of_one_pixel
     }
 }
 
+// The position of the checksum of the first chunk of type in a PNG file.
+size_t pngChunkChecksum(const std::vector<uint8_t>& png, const std::string& type) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+        if (std::string(png.begin() + at + 4, png.begin() + at + 8) == type) return at + 8 + length;
+        at += 12 + length;
+    }
+    return 0;
+}
+
 TEST_F(PictureFiles, every_refusal_names_its_reason) {
     fixture("grey.png");
     std::vector<uint8_t> png = readBytes("grey.png");
     ASSERT_TRUE(writeBytes("cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 200)));
+    // Every row there, but the image data's checksum fails; or the file
+    // ends before its end chunk (the last 12 bytes).
+    std::vector<uint8_t> badChecksum = png;
+    const size_t checksum = pngChunkChecksum(png, "IDAT");
+    ASSERT_GT(checksum, 0u);
+    badChecksum[checksum] ^= 0xFF;
+    ASSERT_TRUE(writeBytes("checksum.png", badChecksum));
+    ASSERT_TRUE(writeBytes("noend.png", std::vector<uint8_t>(png.begin(), png.end() - 12)));
     fixture("colour.jpg");
     std::vector<uint8_t> jpeg = readBytes("colour.jpg");
     ASSERT_TRUE(writeBytes("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 700)));
@@ -208,6 +219,8 @@ TEST_F(PictureFiles, every_refusal_names_its_reason) {
         {"notes.txt", "not a picture: notes.txt"},
         {"picture.bmp", "cannot read BMP files: picture.bmp"},
         {"cut.png", "damaged PNG file: "},
+        {"checksum.png", "damaged PNG file: invalid chunk checksum"},
+        {"noend.png", "damaged PNG file: it ends before its end chunk"},
         {"cut.jpg", "damaged JPEG file: "},
         {"tiny", "too small: 15 x 40 pixels, at least 16 x 16 are needed"},
     };
@@ -218,6 +231,33 @@ TEST_F(PictureFiles, every_refusal_names_its_reason) {
         EXPECT_NE(run.output.find("no or no valid input-file\r\n" + c.reason), std::string::npos) << run.output;
     }
     for (const std::string& name : folderContents()) EXPECT_EQ(name.find(".0"), std::string::npos) << name;
+}
+
+TEST_F(PictureFiles, the_name_given_wins_over_a_gif_beside_it) {
+    fixture("grey.png");
+    std::filesystem::copy_file("grey.png", "chart.png");
+    TestPicture unrelated;
+    unrelated.width = unrelated.height = 16;
+    unrelated.palette = greyPalette16();
+    unrelated.pixels = patternPixels(16, 16, 16, 1);
+    for (const char* gif : {"chart.gif", "trans.gif", "plain.gif"}) ASSERT_TRUE(writeGifWithGiflib(gif, unrelated));
+    ASSERT_TRUE(writeBytes("trans.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
+    std::filesystem::copy_file("grey.png", "plain");
+    struct Case {
+        std::string name, opened, said;
+    };
+    // A name without an extension keeps the order NAME.gif, NAME.GIF, NAME.
+    const Case cases[] = {
+        {"chart.png", "chart.png", "pixels, PNG\r\n"},
+        {"trans.wav", "trans.wav", "not a picture: trans.wav\r\n"},
+        {"plain", "plain.gif", "16 * 16 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = runInProcess({c.name, "out"});
+        EXPECT_NE(run.output.find("opening " + c.opened + " for input\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

@@ -35,11 +35,14 @@ protected:
     }
 };
 
-TEST_F(Program, prints_the_usage_without_arguments_or_with_more_than_five) {
+TEST_F(Program, prints_the_whole_usage_without_arguments_or_with_more_than_five) {
+    RunResult help = runProgram({"--help"});
+    ASSERT_EQ(help.output.find(kBanner + kUsage), 0u) << help.output;
+    EXPECT_NE(help.output.find("--mode wefax576"), std::string::npos);
     for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c", "d", "e", "f"}}) {
         RunResult run = runProgram(arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, kBanner + kUsage);
+        EXPECT_EQ(run.output, help.output);
     }
 }
 
@@ -61,6 +64,10 @@ TEST_F(Program, converts_with_the_names_and_options_given) {
         {{"PIC.BMP", "OUT.FAX"}, {"OUT.001"}, 10, 3},
         {{"-s", "PIC"}, {"PIC.b01", "PIC.g01", "PIC.r01"}, 10, 3},
         {{"-s", "-6", "PIC", "OUT"}, {"OUT.b01", "OUT.g01", "OUT.r01"}, 10, 5},
+        {{"--mode", "wefax576", "PIC"}, {"PIC.001"}, 576, 5},
+        // The header states the mode's IOC; -m288 the modul the whole lines give.
+        {{"--mode", "wefax288", "-s", "-w", "40", "PIC", "OUT"}, {"OUT.b01", "OUT.g01", "OUT.r01"}, 288, 5},
+        {{"--mode", "wefax288", "-m288", "-w", "40", "PIC"}, {"PIC.001"}, 287, 5},
     };
     writePicture("PIC.gif");
     for (const Case& c : cases) {

@@ -186,6 +186,11 @@ TEST(Program, refuses_what_holds_no_picture) {
         EXPECT_FALSE(std::filesystem::exists(folder.file(std::string(name) + "-rx.png"))) << name;
     }
     EXPECT_EQ(runRx(folder, "--help").status, 0);
+    // -h as in kavrel and dunmik.
+    const std::string rx = shellQuoted(OLMAR_RX_EXECUTABLE);
+    const RunResult help = runShellCommand(rx + " --help"), shortHelp = runShellCommand(rx + " -h");
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.output, help.output);
 }
 
 }  // namespace

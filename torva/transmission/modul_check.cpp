@@ -2,13 +2,16 @@
 #include "modul_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "weather_fax_modes.h"
 
 std::string modulWarning(const std::string& pictureName, const FaxFileInfo& info,
                          const TransmitParameters& parameters) {
     const WeatherFaxMode* mode = modeOfAptStart(parameters.aptStart);
-    if (!mode || info.modul == 0 || info.modul == mode->ioc) return {};
+    // kavrel -m cuts the modul down to the whole lines it wrote, so a chart
+    // made for IOC 576 may state 575: a modul within one of the IOC fits.
+    if (!mode || info.modul == 0 || std::abs(int{info.modul} - mode->ioc) <= 1) return {};
     const bool squashed = info.modul < mode->ioc;
     char factor[32];
     std::snprintf(factor, sizeof factor, "%.2f",

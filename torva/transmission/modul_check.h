@@ -11,6 +11,7 @@
 // The warning line (without "torva: " and the newline) for a picture whose
 // modul differs from the IOC its APT start tone announces: the factor it
 // will arrive squashed or stretched by and the remedy. Empty when the
-// modul fits, the file gives none, or the APT start tone is no standard one.
+// modul fits (to within one, as kavrel -m writes it), the file gives none,
+// or the APT start tone is no standard one.
 std::string modulWarning(const std::string& pictureName, const FaxFileInfo& info,
                          const TransmitParameters& parameters);

@@ -18,6 +18,7 @@ TEST(ModulCheck, names_the_factor_and_the_remedy_only_when_the_modul_differs) {
          "chart.001 has modul 576, but the APT start tone of 675 Hz announces IOC 288: receivers will show it "
          "2.00 times too tall; make it with kavrel -m288 (it is sent all the same)"},
         {576, 300, ""},
+        {575, 300, ""},  // kavrel -m576 cuts the modul to the lines it wrote
         {288, 675, ""},
         {327, 200, ""},  // torva's own APT start tone announces no IOC
         {0, 300, ""},    // a file without a modul

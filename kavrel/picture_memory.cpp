@@ -1,24 +1,29 @@
-#include "rgb_picture.h"
+#include "picture_memory.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 
-bool reservePicture(RgbPicture& picture, uint32_t width, uint32_t height, PictureProblem& problem) {
+bool withinPixelLimit(uint32_t width, uint32_t height, PictureProblem& problem) {
+    if (uint64_t{width} * height <= kMostPicturePixels) return true;
+    problem.text = "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels, at most " +
+                   std::to_string(kMostPicturePixels >> 20) + " million are read";
+    return false;
+}
+
+bool reservePicture(LevelPicture& picture, uint32_t width, uint32_t height, size_t bytesPerPixel,
+                    PictureProblem& problem) {
+    if (!withinPixelLimit(width, height, problem)) return false;
     const uint64_t pixels = uint64_t{width} * height;
-    if (pixels > kMostPicturePixels) {
-        problem.text = "too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels, at most " + std::to_string(kMostPicturePixels >> 20) + " million are read";
-        return false;
-    }
     try {
-        picture.rgb.resize(static_cast<size_t>(pixels) * 3);
+        picture.bytes.resize(static_cast<size_t>(pixels) * bytesPerPixel);
     } catch (const std::bad_alloc&) {
         problem.text = "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return false;
     }
     picture.width = width;
     picture.height = height;
+    picture.rowBytes = bytesPerPixel * width;
     return true;
 }
 

@@ -1,6 +1,6 @@
-// JPEG decoded row by row: the pixels and the refusals TurboJPEG's own
-// decoding of the whole picture gives, and a picture found damaged while
-// its rows are converted leaves nothing behind.
+// JPEG decoding: the pixels and the refusals TurboJPEG's own decoding of
+// the whole picture gives, and a picture found damaged leaves nothing
+// behind.
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
@@ -70,7 +70,7 @@ std::vector<uint8_t> spoilt(std::vector<uint8_t> bytes, size_t from) {
     return bytes;
 }
 
-TEST(JpegRows, give_the_pixels_and_refusals_of_turbojpeg) {
+TEST(JpegDecoder, give_the_pixels_and_refusals_of_turbojpeg) {
     struct Case {
         std::string name;
         std::vector<uint8_t> jpeg;
@@ -96,19 +96,21 @@ TEST(JpegRows, give_the_pixels_and_refusals_of_turbojpeg) {
         SCOPED_TRACE(c.name);
         std::string message;
         const std::vector<uint8_t> expected = turboJpegPixels(c.jpeg, message);
-        RgbPicture picture;
+        PictureRows rows(0, true, rgbUnchanged());
         PictureProblem problem;
-        const bool decoded = decodeJpeg(c.jpeg, picture, problem);
+        const bool decoded = decodeJpeg(c.jpeg, rows, problem);
         ASSERT_EQ(decoded, !expected.empty()) << problem.text << " / " << message;
-        if (decoded) EXPECT_TRUE(std::equal(expected.begin(), expected.end(), picture.rgb.begin(), picture.rgb.end()));
+        const LevelPicture& picture = rows.faxPicture();
+        if (decoded)
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), picture.bytes.begin(), picture.bytes.end()));
         else EXPECT_EQ(problem.text, "damaged JPEG file: " + message);
     }
 }
 
 class JpegConversion : public ScratchFolderTest {};
 
-// A photo large enough that its rows are encoded beside the decoding: every
-// pixel of every output gets the level of TurboJPEG's pixel.
+// A large photo: every pixel of every output gets the level of TurboJPEG's
+// pixel.
 TEST_F(JpegConversion, a_large_photo_gets_the_levels_of_turbojpegs_pixels) {
     const int width = 1000, height = 700;
     const std::vector<uint8_t> jpeg = compressed(width, height, TJSAMP_420, 90);
@@ -137,8 +139,7 @@ TEST_F(JpegConversion, a_large_photo_gets_the_levels_of_turbojpegs_pixels) {
     }
 }
 
-// A damaged file whose rows were already being converted prints only its
-// refusal and leaves only the input, with every option set and whatever
+// A damaged file prints only its refusal and leaves only the input, with every option set and whatever
 // other refusal its size or its output would have earned.
 TEST_F(JpegConversion, a_picture_found_damaged_leaves_nothing) {
     const std::vector<uint8_t> photo = compressed(200, 120, TJSAMP_420, 90);

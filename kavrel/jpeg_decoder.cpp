@@ -1,3 +1,11 @@
+// JPEG through libjpeg. TurboJPEG reads the header first (its checks decide
+// which files are refused before any picture data, and its messages say
+// why); libjpeg then decodes the rows with the library's defaults (accurate
+// integer DCT, smooth upsampling of the colour components), the pixels
+// TurboJPEG's own decoding gives. A file the library can only decode with a
+// warning (cut short, corrupt data) is refused as damaged rather than
+// converted with made-up rows.
+//
 // libjpeg reports a failure by calling its error handler, which must not
 // return. Here the handler keeps the library's message and jumps back
 // (longjmp) into the function that called the library. Every call into
@@ -5,10 +13,9 @@
 // object with a destructor, so the jump skips nothing that would have to
 // be cleaned up; whatever the library reserved is its own and is freed by
 // jpeg_destroy_decompress.
-#include "jpeg_rows.h"
-
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // jpeglib.h needs the declarations of stdio.h before it.
@@ -17,16 +24,17 @@
 
 #include "picture_decoders.h"
 
-struct JpegDecoder {
+namespace {
+// libjpeg's decompression and error state.
+struct Decoder {
     jpeg_decompress_struct jpeg{};
     jpeg_error_mgr errors{};
     std::jmp_buf failed{};
     char message[JMSG_LENGTH_MAX] = {};
-    bool started = false;
+    // Also right for a decompression never created or left by a failure.
+    ~Decoder() { jpeg_destroy_decompress(&jpeg); }
 };
 
-namespace {
-using Decoder = JpegDecoder;
 
 Decoder& decoderOf(j_common_ptr info) { return *static_cast<Decoder*>(info->client_data); }
 
@@ -49,7 +57,6 @@ bool startDecoding(Decoder* decoder, const uint8_t* data, size_t size) {
     jpeg_read_header(&decoder->jpeg, TRUE);
     decoder->jpeg.out_color_space = JCS_EXT_RGB;
     jpeg_start_decompress(&decoder->jpeg);
-    decoder->started = true;
     return true;
 }
 
@@ -102,49 +109,23 @@ bool readHeader(std::span<const uint8_t> file, PictureProblem& problem) {
     }
     return true;
 }
+
 }  // namespace
 
-JpegRows::JpegRows() : decoder_(std::make_unique<JpegDecoder>()) {
-    decoder_->jpeg.err = jpeg_std_error(&decoder_->errors);
-    decoder_->errors.error_exit = stopAtError;
-    decoder_->errors.emit_message = stopAtWarning;
-    decoder_->jpeg.client_data = decoder_.get();
-}
-
-// Also right for a decompression never created or left by a failure.
-JpegRows::~JpegRows() { jpeg_destroy_decompress(&decoder_->jpeg); }
-
-bool JpegRows::open(std::span<const uint8_t> file, PictureProblem& problem) {
+bool decodeJpeg(std::span<const uint8_t> file, PictureRows& rows, PictureProblem& problem) {
     if (!readHeader(file, problem)) return false;
-    if (!startDecoding(decoder_.get(), file.data(), file.size())) return damaged(*decoder_, problem);
-    return true;
-}
-
-uint32_t JpegRows::width() const { return decoder_->started ? decoder_->jpeg.output_width : 0; }
-uint32_t JpegRows::height() const { return decoder_->started ? decoder_->jpeg.output_height : 0; }
-
-bool JpegRows::readRow(std::span<uint8_t> rgb, PictureProblem& problem) {
-    if (!decoder_->started || rgb.size() < size_t{3} * width() || decoder_->jpeg.output_scanline >= height()) {
-        problem.text = "damaged JPEG file: no further rows";
-        return false;
+    const auto decoder = std::make_unique<Decoder>();
+    decoder->jpeg.err = jpeg_std_error(&decoder->errors);
+    decoder->errors.error_exit = stopAtError;
+    decoder->errors.emit_message = stopAtWarning;
+    decoder->jpeg.client_data = decoder.get();
+    if (!startDecoding(decoder.get(), file.data(), file.size())) return damaged(*decoder, problem);
+    const uint32_t height = decoder->jpeg.output_height;
+    if (!rows.begin(decoder->jpeg.output_width, height, problem)) return false;
+    for (uint32_t y = 0; y < height; ++y) {
+        if (!decodeRow(decoder.get(), rows.room().data())) return damaged(*decoder, problem);
+        rows.put();
     }
-    if (!decodeRow(decoder_.get(), rgb.data())) return damaged(*decoder_, problem);
+    if (!finishDecoding(decoder.get())) return damaged(*decoder, problem);
     return true;
-}
-
-bool JpegRows::finish(PictureProblem& problem) {
-    if (!decoder_->started || !finishDecoding(decoder_.get())) return damaged(*decoder_, problem);
-    return true;
-}
-
-bool decodeJpeg(std::span<const uint8_t> file, RgbPicture& picture, PictureProblem& problem) {
-    JpegRows rows;
-    return rows.open(file, problem) && decodeJpegRows(rows, picture, problem);
-}
-
-bool decodeJpegRows(JpegRows& rows, RgbPicture& picture, PictureProblem& problem) {
-    if (!reservePicture(picture, rows.width(), rows.height(), problem)) return false;
-    for (uint32_t y = 0; y < picture.height; ++y)
-        if (!rows.readRow(picture.row(y), problem)) return false;
-    return rows.finish(problem);
 }
