@@ -23,22 +23,38 @@ std::vector<std::vector<double>> binLines(const TrackIntegral& integral, double 
     return rows;
 }
 
-// The circular shift (in bins, sub-bin) that best lays b over a.
-double bestShift(const std::vector<double>& a, const std::vector<double>& b, int reach) {
+struct Spread {
+    double mean = 0, variance = 0;  // variance summed over the bins
+};
+
+Spread spreadOf(const std::vector<double>& row) {
+    Spread s;
+    for (double v : row) s.mean += v;
+    s.mean /= double(row.size());
+    for (double v : row) s.variance += (v - s.mean) * (v - s.mean);
+    return s;
+}
+
+// The correlation coefficient of b laid over a at each circular shift
+// from -reach to reach bins; nothing for lines of one level (a blank
+// carrier is alike line after line, but no picture).
+std::optional<std::vector<double>> shiftLikeness(const std::vector<double>& a, const std::vector<double>& b, int reach) {
     const int n = int(a.size());
-    double meanA = 0, meanB = 0;
-    for (int i = 0; i < n; ++i) {
-        meanA += a[size_t(i)];
-        meanB += b[size_t(i)];
-    }
-    meanA /= n;
-    meanB /= n;
-    std::vector<double> score(size_t(2 * reach + 1));
+    const Spread sa = spreadOf(a), sb = spreadOf(b);
+    if (sa.variance < n || sb.variance < n) return std::nullopt;
+    const double scale = 1 / std::sqrt(sa.variance * sb.variance);
+    std::vector<double> likeness(size_t(2 * reach + 1));
     for (int s = -reach; s <= reach; ++s) {
         double sum = 0;
-        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - meanA) * (b[size_t(((i + s) % n + n) % n)] - meanB);
-        score[size_t(s + reach)] = sum;
+        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - sa.mean) * (b[size_t(((i + s) % n + n) % n)] - sb.mean);
+        likeness[size_t(s + reach)] = sum * scale;
     }
+    return likeness;
+}
+
+// The shift (in bins, sub-bin) at which scores, one per shift from
+// -reach, peak.
+double peakShift(const std::vector<double>& score, int reach) {
     const auto best = int(std::max_element(score.begin(), score.end()) - score.begin());
     if (best == 0 || best == 2 * reach) return best - reach;
     const double l = score[size_t(best - 1)], c = score[size_t(best)], r = score[size_t(best + 1)];
@@ -46,73 +62,106 @@ double bestShift(const std::vector<double>& a, const std::vector<double>& b, int
     return best - reach + (curvature < 0 ? 0.5 * (l - r) / curvature : 0);
 }
 
-// The correlation coefficient of b laid over a at the best circular shift
-// within reach.
-double bestLikeness(const std::vector<double>& a, const std::vector<double>& b, int reach) {
-    const int n = int(a.size());
-    double meanA = 0, meanB = 0;
-    for (int i = 0; i < n; ++i) {
-        meanA += a[size_t(i)];
-        meanB += b[size_t(i)];
-    }
-    meanA /= n;
-    meanB /= n;
-    double varianceA = 0, varianceB = 0;
-    for (int i = 0; i < n; ++i) {
-        varianceA += (a[size_t(i)] - meanA) * (a[size_t(i)] - meanA);
-        varianceB += (b[size_t(i)] - meanB) * (b[size_t(i)] - meanB);
-    }
-    // Lines of one level throughout (a blank carrier) are alike, but no picture.
-    if (varianceA < n || varianceB < n) return 0;
-    double best = -1;
-    for (int s = -reach; s <= reach; ++s) {
-        double sum = 0;
-        for (int i = 0; i < n; ++i) sum += (a[size_t(i)] - meanA) * (b[size_t(((i + s) % n + n) % n)] - meanB);
-        best = std::max(best, sum / std::sqrt(varianceA * varianceB));
-    }
-    return best;
-}
-
-// Where the line starts, in columns, given the seam (the last column of a
-// line). Where white lies on one side of the seam in every line (the
-// picture's margins, or the NOAA form's white at each line start), the
-// seam is only the edge of that white: the line start is the middle of it,
-// which is where a chart with even margins starts its lines.
-double lineStartAtSeam(const std::vector<std::vector<double>>& rows, int seam) {
+// The middle of the widest band of blank columns (white in every line of
+// picture but one that noise disturbed), in columns, when there is one: a chart's margins, with the
+// frame's lines beside them, or the NOAA form's white at each line start.
+// Inside it the seam cannot be seen; a chart with even margins starts its
+// lines in its middle.
+std::optional<double> middleOfMargin(const std::vector<std::vector<double>>& rows) {
     const int columns = int(rows[0].size());
     std::vector<double> all;
     for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
     std::sort(all.begin(), all.end());
     const double white = all[all.size() * 98 / 100], black = all[all.size() * 2 / 100];
-    const double nearWhite = white - 0.1 * (white - black);
-    auto whiteColumn = [&](int x) {
-        if (x < 0 || x >= columns) return false;
+    const double nearWhite = white - 0.2 * (white - black);
+    // Lines of one level (white or black carrier) tell nothing.
+    std::vector<const std::vector<double>*> picture;
+    for (const auto& row : rows)
+        if (*std::max_element(row.begin(), row.end()) - *std::min_element(row.begin(), row.end()) > 0.2 * (white - black))
+            picture.push_back(&row);
+    std::vector<bool> blank(static_cast<size_t>(columns));
+    for (int x = 0; x < columns; ++x) {
         size_t count = 0;
-        for (const auto& row : rows) count += row[size_t(x)] >= nearWhite;
-        return count * 10 >= rows.size() * 9;
-    };
-    int first = seam + 1, last = seam;  // the white columns after the seam
-    while (last + 1 < columns && whiteColumn(last + 1)) ++last;
-    if (last < first) {  // else before it
-        last = seam;
-        first = seam + 1;
-        while (first > 0 && whiteColumn(first - 1)) --first;
+        for (const auto* row : picture) count += (*row)[size_t(x)] >= nearWhite;
+        blank[size_t(x)] = !picture.empty() && count + 1 >= picture.size();
     }
-    if (last < first) return seam + 1;
-    return (first + last + 1) / 2.0;
+    // The runs, circularly: a run may go on across the end of the line.
+    int bestFirst = 0, bestLength = 0;
+    for (int x = 0; x < columns; ++x) {
+        if (!blank[size_t(x)] || blank[size_t((x + columns - 1) % columns)]) continue;
+        int length = 0;
+        while (length < columns && blank[size_t((x + length) % columns)]) ++length;
+        if (length > bestLength) {
+            bestFirst = x;
+            bestLength = length;
+        }
+    }
+    // A margin is a few hundredths of the line; a blank picture has none.
+    if (bestLength < 2 || bestLength > columns / 4) return std::nullopt;
+    return std::fmod(bestFirst + bestLength / 2.0, double(columns));
+}
+
+// The middle of the narrowest gap between two vertical lines of the
+// picture (columns dark in most lines), when that gap is a few hundredths
+// of the line and clearly the narrowest: the frame of a chart, its two
+// sides close together across the line start. A grid, whose gaps are all
+// alike, says nothing.
+std::optional<double> middleOfFrame(const std::vector<std::vector<double>>& rows) {
+    const int columns = int(rows[0].size());
+    std::vector<double> all;
+    for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
+    std::sort(all.begin(), all.end());
+    const double middle = (all[all.size() * 98 / 100] + all[all.size() * 2 / 100]) / 2;
+    std::vector<bool> dark(static_cast<size_t>(columns));
+    for (int x = 0; x < columns; ++x) {
+        size_t count = 0;
+        for (const auto& row : rows) count += row[size_t(x)] < middle;
+        dark[size_t(x)] = count * 10 >= rows.size() * 8;
+    }
+    // The vertical lines as runs of dark columns, by their first and last column.
+    std::vector<std::pair<int, int>> lines;
+    for (int x = 0; x < columns; ++x) {
+        if (!dark[size_t(x)] || dark[size_t((x + columns - 1) % columns)]) continue;
+        int last = x;
+        while (dark[size_t((last + 1) % columns)] && last - x < columns) ++last;
+        lines.emplace_back(x, last);
+    }
+    if (lines.size() < 2 || lines.size() > 16) return std::nullopt;
+    std::sort(lines.begin(), lines.end());
+    double narrowest = columns, next = columns, at = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int gapFrom = lines[i].second + 1;
+        const int gapTo = i + 1 < lines.size() ? lines[i + 1].first : lines[0].first + columns;
+        const double gap = gapTo - gapFrom;
+        if (gap < narrowest) {
+            next = narrowest;
+            narrowest = gap;
+            at = gapFrom + gap / 2;
+        } else {
+            next = std::min(next, gap);
+        }
+    }
+    if (narrowest > 0.1 * columns || next < 2 * narrowest) return std::nullopt;
+    return std::fmod(at, double(columns));
 }
 
 }  // namespace
 
 double lineLikeness(const FrequencyTrack& track, double from, double to, double period) {
-    constexpr int kColumns = 256, kPairs = 40, kReach = 6;
-    const int lines = std::min(kPairs + 1, int((to - from) / period));
-    if (lines < 4) return -1;
+    // Forty pairs of lines with a picture in them, among the first 120
+    // lines (white carrier may come before the picture).
+    constexpr int kColumns = 256, kPairs = 40, kLooked = 120, kReach = 6;
+    const int lines = std::min(kLooked, int((to - from) / period));
     const TrackIntegral integral(track);
-    const auto rows = binLines(integral, from, period, lines, kColumns);
+    const auto rows = binLines(integral, from, period, std::max(lines, 0), kColumns);
     double sum = 0;
-    for (int y = 0; y + 1 < lines; ++y) sum += bestLikeness(rows[size_t(y)], rows[size_t(y + 1)], kReach);
-    return sum / (lines - 1);
+    int pairs = 0;
+    for (int y = 0; y + 1 < lines && pairs < kPairs; ++y)
+        if (const auto likeness = shiftLikeness(rows[size_t(y)], rows[size_t(y + 1)], kReach)) {
+            sum += *std::max_element(likeness->begin(), likeness->end());
+            ++pairs;
+        }
+    return pairs >= 8 ? sum / pairs : -1;
 }
 
 std::optional<double> linePeriodOfPicture(const FrequencyTrack& track, double from, double to,
@@ -152,10 +201,20 @@ std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from
     constexpr int kColumns = 512;
     for (const int lag : {std::max(1, std::min(10, lines / 4)), std::max(1, std::min(100, lines / 2))}) {
         const auto rows = binLines(integral, from, period, lines, kColumns);
-        std::vector<double> shifts;
-        for (int y = 0; y + lag < lines; ++y) shifts.push_back(bestShift(rows[size_t(y)], rows[size_t(y + lag)], 24));
-        std::nth_element(shifts.begin(), shifts.begin() + std::ptrdiff_t(shifts.size() / 2), shifts.end());
-        const double perLine = shifts[shifts.size() / 2] / lag;  // bins a line moves on
+        // The likeness of all pairs summed at each shift: a chart's frame
+        // and fixed lines agree on the drift, where single pairs may follow
+        // a diagonal. Lines of one level (carrier before or after the
+        // picture) show no drift.
+        constexpr int kReach = 24;
+        std::vector<double> total(2 * kReach + 1, 0.0);
+        int pairs = 0;
+        for (int y = 0; y + lag < lines; ++y)
+            if (const auto likeness = shiftLikeness(rows[size_t(y)], rows[size_t(y + lag)], kReach)) {
+                for (size_t s = 0; s < total.size(); ++s) total[s] += (*likeness)[s];
+                ++pairs;
+            }
+        if (pairs == 0) return std::nullopt;
+        const double perLine = peakShift(total, kReach) / lag;  // bins a line moves on
         period += perLine * period / kColumns;
     }
 
@@ -186,6 +245,10 @@ std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from
     }
     LineSync sync;
     sync.period = period;
-    sync.start = from + lineStartAtSeam(rows, seam) * period / kSeamColumns;
+    // A chart's frame tells the line start best, its margins next, the seam last.
+    constexpr int kFrameColumns = 1024;
+    const std::optional<double> frame = middleOfFrame(binLines(integral, from, period, lines, kFrameColumns));
+    const double start = frame ? *frame * kSeamColumns / kFrameColumns : middleOfMargin(rows).value_or(seam + 1);
+    sync.start = from + start * period / kSeamColumns;
     return sync;
 }

@@ -83,7 +83,8 @@ std::string endOf(const Reception& reception) {
     if (!report.start && !report.phasing)
         return "the recording starts inside the picture: line start found from the picture; record from before the "
                "start tone for the whole chart";
-    return "the recording ends inside the picture (no APT stop tone)";
+    if (report.cutByNextStart) return "no APT stop tone: the next transmission's start tone ended it";
+    return "the recording ends inside the picture (no APT stop tone): record until the stop tone for the whole chart";
 }
 
 // One line for each picture found, terminal or not: what it was, where it

@@ -107,23 +107,41 @@ float median(std::vector<float>& values) {
 
 // A phasing line is black after its pulse. A picture line of the NOAA
 // form begins with the same white as a phasing line; unless its picture is
-// black, the rest of it is not.
-bool blackBetween(const FrequencyTrack& track, double from, double to, const PhasingSearch& search) {
-    std::vector<float> values;
-    const double margin = 0.1 * (to - from);
-    collect(track, from + margin, to - margin, values);
-    const auto above = std::count_if(values.begin(), values.end(), [&](float f) { return f > search.middle; });
-    return size_t(above) * 10 <= values.size();
-}
+// black, the rest of it is not. The entries above the middle are counted
+// once for the whole search, so that any stretch is told at once.
+class WhiteCount {
+public:
+    WhiteCount(const FrequencyTrack& track, const PhasingSearch& search)
+        : track_(track), first_(indexOf(search.from)), last_(std::max(first_, indexOf(search.to))) {
+        sums_.reserve(last_ - first_ + 1);
+        sums_.push_back(0);
+        for (size_t i = first_; i < last_; ++i) sums_.push_back(sums_.back() + (track.frequency[i] > search.middle));
+    }
+    // At most a tenth of the stretch, less a tenth at each end, is white.
+    bool blackBetween(double from, double to) const {
+        const double margin = 0.1 * (to - from);
+        const size_t a = inWindow(from + margin), b = std::max(a, inWindow(to - margin));
+        return size_t(sums_[b] - sums_[a]) * 10 <= b - a;
+    }
+
+private:
+    size_t indexOf(double time) const {
+        return std::min(track_.frequency.size(), size_t(std::max(0.0, (time - track_.firstTime) * track_.rate)));
+    }
+    size_t inWindow(double time) const { return std::clamp(indexOf(time), first_, last_) - first_; }
+    const FrequencyTrack& track_;
+    size_t first_, last_;
+    std::vector<uint32_t> sums_;
+};
 
 // The first chain of pulses one period apart whose widths suit a phasing
 // pulse and between which lies only black (a pulse lost in a fade may be
 // missing, a click of noise is no white).
-std::optional<Phasing> chainAt(const FrequencyTrack& track, const std::vector<Pulse>& pulses, double spacing,
-                               const PhasingSearch& search) {
+std::optional<Phasing> chainAt(const FrequencyTrack& track, const std::vector<Pulse>& pulses, const WhiteCount& whiteCount,
+                               double spacing, const PhasingSearch& search) {
     auto suits = [&](const Pulse& p) { return p.width() >= 0.015 * spacing && p.width() <= 0.16 * spacing; };
     auto click = [&](const Pulse& p) { return p.width() < 0.008 * spacing; };
-    auto blackAfter = [&](const Pulse& p) { return blackBetween(track, p.fall, p.rise + spacing, search); };
+    auto blackAfter = [&](const Pulse& p) { return whiteCount.blackBetween(p.fall, p.rise + spacing); };
     for (size_t begin = 0; begin < pulses.size(); ++begin) {
         if (!suits(pulses[begin]) || !blackAfter(pulses[begin])) continue;
         std::vector<std::pair<int, double>> points{{0, pulses[begin].centre()}};
@@ -189,13 +207,14 @@ std::optional<Phasing> chainAt(const FrequencyTrack& track, const std::vector<Pu
 std::optional<Phasing> findPhasing(const FrequencyTrack& track, const PhasingSearch& search) {
     const std::vector<Pulse> pulses = whiteRuns(track, search);
     if (pulses.size() < size_t(search.minimumPulses)) return std::nullopt;
+    const WhiteCount white(track, search);
     std::vector<double> periods = search.periods;
     if (search.trySpacing) periods.push_back(commonSpacing(pulses, search));
     // The phasing that begins first; of two at one place, the rate tried first.
     std::optional<Phasing> best;
     for (double period : periods) {
         if (period <= 0) continue;
-        std::optional<Phasing> phasing = chainAt(track, pulses, period, search);
+        std::optional<Phasing> phasing = chainAt(track, pulses, white, period, search);
         if (phasing && (!best || phasing->firstBoundary < best->firstBoundary - 0.5 * best->linePeriod)) best = phasing;
     }
     return best;

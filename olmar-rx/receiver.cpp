@@ -22,6 +22,8 @@ constexpr double kPhasingAfterTone = 90;
 // The carrier's levels for a search without a tone are taken over this
 // much of the recording from where the search begins.
 constexpr double kLevelWindow = 120;
+// The most a receiver is mistuned, Hz.
+constexpr double kLargestMistuning = 100;
 // The largest clock error of a sender and a receiver together.
 constexpr double kLargestClockError = 1000e-6;
 
@@ -62,6 +64,14 @@ double nominalRate(const AptTone& tone, double tuning) {
     return tone.form == AptForm::audio ? tone.rate - tuning : tone.rate;
 }
 
+// Before the tuning is known: an audio tone moves with it by up to the
+// most a receiver is mistuned.
+bool mayStart(const AptTone& tone, const AptRates& rates) {
+    if (tone.form == AptForm::alternation) return among(tone.rate, rates.start);
+    return std::any_of(rates.start.begin(), rates.start.end(),
+                       [&](double r) { return std::abs(tone.rate - r) <= kLargestMistuning; });
+}
+
 // torva's black carrier before the stop tone reads as whole black lines at
 // the foot of the picture; they are not part of it.
 void dropBlackCarrier(ReceivedPicture& picture, double period) {
@@ -85,12 +95,11 @@ size_t indexAt(const FrequencyTrack& track, double seconds) {
 // A stop tone is followed by the black carrier or by silence. Picture
 // content that alternates for seconds (bars, a fine pattern) goes on with
 // more picture. A recording that ends right after the tone shows neither:
-// then only a tone of the rate expected counts.
-bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white,
-                         bool rateExpected) {
+// the tone, of a stop tone's rate, counts then.
+bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, double black, double white) {
     const double from = tone.end + 0.3, to = tone.end + 1.8;
     const size_t a = indexAt(track, from), b = indexAt(track, to);
-    if (track.firstTime + double(track.frequency.size()) / track.rate < to) return rateExpected;
+    if (track.firstTime + double(track.frequency.size()) / track.rate < to) return true;
     const float present = presenceLevel(track);
     std::vector<float> carrier;
     for (size_t i = a; i < b; ++i)
@@ -153,7 +162,14 @@ std::optional<Phasing> phasingAfter(const FrequencyTrack& track, const AptTone& 
 // white. Given as a phasing of no pulses that ends one line before the
 // picture's first whole line.
 std::optional<Phasing> linesFromPicture(const FrequencyTrack& track, double from, double end,
-                                        const ReceiverOptions& options) {
+                                        const std::vector<AptTone>& tones, const ReceiverOptions& options) {
+    // The picture goes on until a tone that may stop it.
+    const AptRates rates = aptRatesOf(options);
+    for (const AptTone& tone : tones)
+        if (tone.start > from && (tone.form == AptForm::audio || among(tone.rate, rates.stop))) {
+            end = std::min(end, tone.start);
+            break;
+        }
     const std::vector<double> periods = phasingSearchFor(options).periods;
     const std::optional<double> period = linePeriodOfPicture(track, from, end, periods);
     if (!period) return std::nullopt;
@@ -165,9 +181,12 @@ std::optional<Phasing> linesFromPicture(const FrequencyTrack& track, double from
     lines.linePeriod = sync->period;
     lines.firstBoundary = sync->start - sync->period;
     lines.lastIndex = 0;
+    // A chart is mostly white: its white is plain to see, but its black
+    // lines are thin and may never reach black; black lies the standard's
+    // swing below the white unless the picture shows a deeper one.
     const auto [black, white] = carrierLevels(track, sync->start, std::min(end, sync->start + 100 * sync->period));
     lines.white = options.model.white.value_or(white);
-    lines.black = options.model.black.value_or(black);
+    lines.black = options.model.black.value_or(std::min(black, white - (kStandardWhite - kStandardBlack)));
     return lines;
 }
 
@@ -227,7 +246,7 @@ std::vector<AptTone> findBothAptForms(std::span<const float> audio, unsigned rat
 
 namespace {
 
-bool found(const Reception& reception) {
+bool hasPicture(const Reception& reception) {
     return reception.status == ReceptionStatus::received || reception.status == ReceptionStatus::cutOff;
 }
 
@@ -280,17 +299,19 @@ std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsign
         double from = first.firstTime;
         for (;;) {
             Reception reception = findTransmission(first, tones, from, options, monitor);
-            if (!::found(reception)) {
+            if (!hasPicture(reception)) {
                 if (found.empty()) found.push_back(reception);
                 break;
             }
-            from = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
+            // On after the stop tone, or after the start tone that cut it.
+            const double next = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
             found.push_back(reception);
-            if (!reception.report.stop) break;
+            if (next <= from || next >= first.firstTime + double(first.frequency.size()) / first.rate - 1) break;
+            from = next;
         }
     }
     for (Reception& reception : found)
-        if (::found(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
+        if (hasPicture(reception)) receiveMatched(audio, rate, tones, options, reception, monitor);
     return found;
 }
 
@@ -372,7 +393,18 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
         reception.status = ReceptionStatus::noStartTone;
         return reception;
     }
-    if (!phasing) phasing = linesFromPicture(track, report.start ? report.start->end : from, end, options);
+    if (!phasing && !options.noApt) {
+        // A start tone with no phasing after it: the picture follows it
+        // (a stop tone has none after it).
+        for (const AptTone& tone : tones) {
+            if (tone.start < from || !mayStart(tone, rates)) continue;
+            phasing = linesFromPicture(track, tone.end, end, tones, options);
+            if (!phasing) continue;
+            report.start = tone;
+            break;
+        }
+    }
+    if (!phasing) phasing = linesFromPicture(track, from, end, tones, options);
     if (!phasing) {
         reception.status = ReceptionStatus::noPhasing;
         return reception;
@@ -405,17 +437,21 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
                          report.linesFromPicture ? "lines from the picture" : "phasing", phasing->pulses,
                          report.linesPerMinute, report.clockPpm, report.tuningOffset));
 
-    // The stop tone, always looked for: it ends the picture.
+    // The stop tone, always looked for: it ends the picture. Without one,
+    // the next transmission's start tone ends it, cut.
     report.pictureEnd = end;
-    const bool expected = model.aptStop || report.ioc;
     for (const AptTone& tone : tones) {
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
-        if (!among(nominalRate(tone, tuning), rates.stop) ||
-            !blackOrSilenceAfter(track, tone, report.black, report.white, expected))
-            continue;
-        report.stop = tone;
-        report.pictureEnd = tone.start;
-        break;
+        if (among(nominalRate(tone, tuning), rates.stop) && blackOrSilenceAfter(track, tone, report.black, report.white)) {
+            report.stop = tone;
+            report.pictureEnd = tone.start;
+            break;
+        }
+        if (!options.noApt && mayStart(tone, rates)) {
+            report.pictureEnd = tone.start;
+            report.cutByNextStart = true;
+            break;
+        }
     }
 
     ReceivedPicture& picture = reception.picture;
@@ -438,6 +474,9 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
 void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor) {
     const ReceptionReport& report = reception.report;
     readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, reception.picture, monitor);
-    if (report.stop && report.kind == PhasingKind::ours) dropBlackCarrier(reception.picture, report.linePeriod);
+    // torva's black carrier, also where the lines came from the picture and
+    // the form is not known.
+    if (report.stop && (report.kind == PhasingKind::ours || report.linesFromPicture))
+        dropBlackCarrier(reception.picture, report.linePeriod);
     if (reception.picture.lines < kFewestLines) reception.status = ReceptionStatus::tooShort;
 }

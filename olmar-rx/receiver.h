@@ -39,6 +39,7 @@ struct ReceptionReport {
     double white = 0, black = 0;  // Hz as received
     double pictureStart = 0;    // seconds: the start of the first picture line
     double pictureEnd = 0;      // seconds: where the picture ends (the stop tone, or the end)
+    bool cutByNextStart = false;  // no stop tone: the next transmission's start tone ended it
 };
 
 struct ReceivedPicture {

@@ -69,4 +69,28 @@ TEST(LiveReceiver, a_stream_that_ends_inside_a_picture_keeps_what_came) {
     EXPECT_GT(pictures[0].picture.lines, 20);
 }
 
+TEST(LiveReceiver, starts_on_an_audio_start_tone_too) {
+    // The centred-pulse form: APT as plain audio tones.
+    WefaxTransmission setup;
+    setup.sender = WefaxSender::centredPulse;
+    setup.ioc = 288;
+    setup.phasingLines = 20;
+    const ReceivedPicture source = testPattern(pixelsOfIoc(288), 30);
+    Audio stream{setup.rate, std::vector<float>(size_t(setup.rate) * 10, 0.0f)};
+    const Audio sent = wefaxSignal(setup, source);
+    stream.samples.insert(stream.samples.end(), sent.samples.begin(), sent.samples.end());
+    stream.samples.resize(stream.samples.size() + size_t(setup.rate) * 10, 0.0f);
+    addNoise(stream, 30);
+    std::vector<Reception> pictures;
+    LiveReceiver live(stream.rate, {}, [&](const Reception& r, double) { pictures.push_back(r); }, nullptr);
+    for (size_t at = 0; at < stream.samples.size(); at += 1024)
+        live.feed(std::span(stream.samples).subspan(at, std::min<size_t>(1024, stream.samples.size() - at)));
+    live.finish();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].status, ReceptionStatus::received);
+    EXPECT_EQ(pictures[0].report.ioc, 288);
+    EXPECT_EQ(pictures[0].picture.lines, 30);
+    EXPECT_LE(compare(pictures[0].picture, source).meanError, 6.0);
+}
+
 }  // namespace

@@ -150,6 +150,29 @@ TEST(Program, keeps_what_came_of_a_cut_off_recording_and_says_so) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("cut-rx.png")));
 }
 
+TEST(Program, writes_no_strip_of_a_few_lines_and_names_each_picture_of_a_recording) {
+    TemporaryFolder folder;
+    const Audio transmission = readAudio(sent().wav);
+    // Cut a second and a half into the picture (it starts at about 28 s,
+    // four lines a second): a strip, not a picture.
+    Audio strip = transmission;
+    strip.samples.resize(size_t(29.5 * strip.rate));
+    writeAudio(folder.file("strip.wav"), strip);
+    ProgramRun run = runRx(folder, "--pixels 200 strip.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("not written"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("strip-rx.001")));
+    // Two transmissions back to back: one pair of files each, numbered.
+    Audio two = transmission;
+    two.samples.insert(two.samples.end(), transmission.samples.begin(), transmission.samples.end());
+    writeAudio(folder.file("two.wav"), two);
+    run = runRx(folder, "--pixels 200 two.wav");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    for (const char* name : {"two-rx-1.001", "two-rx-2.001"}) EXPECT_EQ(readFaxPicture(folder.file(name)).lines, kLines) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("two-rx.001")));
+}
+
 TEST(Program, refuses_what_holds_no_picture) {
     TemporaryFolder folder;
     writeBytes(folder.file("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'});

@@ -87,4 +87,35 @@ TEST(ReceiverForms, every_form_is_received_whole_in_the_automatic_mode) {
     }
 }
 
+TEST(ReceiverForms, every_transmission_of_a_recording_comes_out_in_order) {
+    // Three back to back: the first without its stop tone (the second's
+    // start tone cuts it), the second in the other form and IOC.
+    constexpr int kLines = 30;
+    Audio recording{11025, {}};
+    const struct {
+        WefaxSender sender;
+        int ioc;
+        bool stopTone;
+    } sent[] = {{WefaxSender::noaa, 576, false}, {WefaxSender::centredPulse, 288, true}, {WefaxSender::noaa, 576, true}};
+    for (const auto& s : sent) {
+        WefaxTransmission setup;
+        setup.sender = s.sender;
+        setup.ioc = s.ioc;
+        setup.stopTone = s.stopTone;
+        const Audio audio = wefaxSignal(setup, chartOf(Chart::framed, pixelsOfIoc(s.ioc), kLines));
+        recording.samples.insert(recording.samples.end(), audio.samples.begin(), audio.samples.end());
+    }
+    const std::vector<Reception> received = receiveTransmissions(recording.samples, recording.rate, {});
+    ASSERT_EQ(received.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(received[i].status, sent[i].stopTone ? ReceptionStatus::received : ReceptionStatus::cutOff) << i;
+        EXPECT_EQ(received[i].report.ioc, sent[i].ioc) << i;
+        // Without a stop tone the next one's lead-in of white carrier (3 s)
+        // reads as picture.
+        EXPECT_EQ(received[i].picture.lines, kLines + (sent[i].stopTone ? 0 : 6)) << i;
+    }
+    EXPECT_LT(received[0].report.pictureStart, received[1].report.pictureStart);
+    EXPECT_LT(received[1].report.pictureStart, received[2].report.pictureStart);
+}
+
 }  // namespace
