@@ -10,10 +10,10 @@
 // outside CI only). STATION_PAGE_PACE sets how many times real time the
 // stream is fed (default 4); STATION_PAGE_SCREENSHOT names a PNG for the
 // page as a phone shows it while the chart arrives.
-import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import zlib from "node:zlib";
+import { findChromium, chartTransmission, chromiumArguments, sleep } from "./chart_stream.mjs";
 
 const [buildDir, scratch] = process.argv.slice(2).map((p) => path.resolve(p));
 const pace = Number(process.env.STATION_PAGE_PACE || 4);
@@ -27,59 +27,6 @@ function skipOrFail(reason) {
   console.log(`station page test skipped: ${reason}`);
   process.exit(77);
 }
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(":")) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  return null;
-}
-
-// An 8-bit grey PNG: columns of steps, a frame, a ramp.
-function writeChart(file, width, height) {
-  const rows = Buffer.alloc((width + 1) * height);
-  for (let y = 0; y < height; ++y) {
-    rows[y * (width + 1)] = 0;
-    for (let x = 0; x < width; ++x) {
-      let v = (Math.floor(x / 25) + Math.floor(y / 10)) % 2 ? 255 : 0;
-      if (y >= height * 2 / 3) v = Math.round((x * 255) / (width - 1));
-      if (x < 4 || x >= width - 4) v = 0;
-      rows[y * (width + 1) + 1 + x] = v;
-    }
-  }
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(4);
-    head.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([head, body, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr[8] = 8;  // 8 bits, grey
-  fs.writeFileSync(file, Buffer.concat([Buffer.from("\x89PNG\r\n\x1a\n", "latin1"), chunk("IHDR", ihdr),
-    chunk("IDAT", zlib.deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]));
-}
-
-// zlib's CRC-32 of PNG chunks (node's own zlib.crc32 is newer than some nodes).
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function waitFor(what, test, seconds) {
   const until = Date.now() + seconds * 1000;
@@ -106,14 +53,10 @@ fs.mkdirSync(out, { recursive: true });
 const tool = (folder, name) => path.join(buildDir, folder, name);
 
 // The test chart as torva sends it (IOC 288 at 240 lines per minute), as
-// a WAV stream of unknown length, the way a pipe carries it.
-writeChart(path.join(scratch, "chart.png"), 300, 60);
-execFileSync(tool("kavrel", "kavrel"), ["-6", "chart.png", "chart"], { cwd: scratch, stdio: "ignore" });
-const sent = spawnSync(tool("torva", "torva"), ["--send", "chart.001", "--mode", "wefax288", "--lpm", "240",
-  "--rate", String(rate), "--audio", "-"], { cwd: scratch, maxBuffer: 1 << 28 });
-if (sent.status !== 0) throw new Error("torva failed: " + sent.stderr);
-// Then quiet for the receiver to see the stop tone end while the stream still runs.
-const stream = Buffer.concat([sent.stdout, Buffer.alloc(rate * 2 * 8)]);
+// a WAV stream of unknown length, the way a pipe carries it, then quiet for
+// the receiver to see the stop tone end while the stream still runs.
+const stream = Buffer.concat([chartTransmission(buildDir, scratch, ["--mode", "wefax288", "--lpm", "240"]),
+  Buffer.alloc(rate * 2 * 8)]);
 
 // A chart already in the folder from an earlier run.
 fs.copyFileSync(path.join(scratch, "chart.png"), path.join(out, "earlier.png"));
@@ -126,13 +69,7 @@ receiver.stderr.on("data", (data) => { log += data; });
 const exited = new Promise((resolve) => receiver.on("exit", (code) => resolve(code)));
 const url = await waitFor("the station page's address", () => (log.match(/station page at (http:\S+)/) || [])[1], 10);
 
-const root = process.getuid && process.getuid() === 0;
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", ...(root ? ["--no-sandbox"] : [])],
-});
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: chromiumArguments() });
 let failed = false;
 const check = (ok, what) => {
   console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
