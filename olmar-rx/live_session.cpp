@@ -1,5 +1,6 @@
 #include "live_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,7 +19,14 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) { interrupted = 1; }
+// A stream's descriptor and one open on /dev/null: Ctrl-C puts the one over
+// the other, so that a read waiting for a stream that has stopped
+// delivering ends (dup2 may be called in a signal handler).
+volatile std::sig_atomic_t streamToEnd = -1, nothingMore = -1;
+void onInterrupt(int) {
+    interrupted = 1;
+    if (streamToEnd >= 0 && nothingMore >= 0) ::dup2(nothingMore, streamToEnd);
+}
 
 // The terminal in a mode where a key arrives at once and is not shown,
 // restored on the way out.
@@ -128,6 +136,8 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
     struct sigaction action{}, previous{};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
+    streamToEnd = capture->descriptor();
+    nothingMore = streamToEnd >= 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
     ::sigaction(SIGINT, &action, &previous);
     std::fprintf(stderr, "olmar-rx: listening on %s at %u Hz; Ctrl-C%s ends\n", capture->source().c_str(),
                  capture->rate(), line.liveInput.empty() ? " or a key" : " or the stream's end");
@@ -143,6 +153,9 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
         }
     }
     ::sigaction(SIGINT, &previous, nullptr);
+    if (nothingMore >= 0) ::close(nothingMore);
+    streamToEnd = -1;
+    nothingMore = -1;
     live.finish();
     return anyComplete ? 0 : 1;
 }

@@ -18,6 +18,8 @@ public:
     // What the log calls the source, and what it says when read fails.
     virtual std::string source() const = 0;
     virtual std::string ended() const = 0;
+    // The descriptor a stream is read from, -1 for a device.
+    virtual int descriptor() const { return -1; }
 };
 
 // device: "default", or a part of a device's name. The rate is 11025 Hz

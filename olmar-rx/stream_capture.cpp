@@ -18,14 +18,16 @@ namespace {
 
 class StreamCapture final : public SoundCapture {
 public:
-    StreamCapture(SNDFILE* file, std::string name, unsigned rate, int channels, int channel)
-        : file_(file), name_(std::move(name)), rate_(rate), channels_(size_t(channels)), channel_(size_t(channel)) {}
+    StreamCapture(SNDFILE* file, int fd, std::string name, unsigned rate, int channels, int channel)
+        : file_(file), fd_(fd), name_(std::move(name)), rate_(rate), channels_(size_t(channels)),
+          channel_(size_t(channel)) {}
     ~StreamCapture() override { sf_close(file_); }
     StreamCapture(const StreamCapture&) = delete;
     StreamCapture& operator=(const StreamCapture&) = delete;
 
     unsigned rate() const override { return rate_; }
     std::string source() const override { return name_; }
+    int descriptor() const override { return fd_; }
     std::string ended() const override {
         return sf_error(file_) != SF_ERR_NO_ERROR ? name_ + ": " + sf_strerror(file_) : name_ + " ended";
     }
@@ -43,6 +45,7 @@ public:
 
 private:
     SNDFILE* file_;
+    int fd_;
     std::string name_;
     unsigned rate_;
     size_t channels_, channel_;
@@ -75,5 +78,5 @@ std::unique_ptr<SoundCapture> openStreamCapture(const std::string& name, int cha
         sf_close(file);
         return nullptr;
     }
-    return std::make_unique<StreamCapture>(file, shown, unsigned(info.samplerate), info.channels, channel);
+    return std::make_unique<StreamCapture>(file, fd, shown, unsigned(info.samplerate), info.channels, channel);
 }

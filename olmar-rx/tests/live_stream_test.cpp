@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -90,6 +91,25 @@ TEST(LiveStream, the_command_line_of_live_reception_and_the_page) {
     const RunResult help = runShellCommand(shellQuoted(OLMAR_RX_EXECUTABLE) + " --help");
     EXPECT_NE(help.output.find("--live -"), std::string::npos);
     EXPECT_NE(help.output.find("--serve [ADDR:]PORT"), std::string::npos);
+}
+
+TEST(LiveStream, ctrl_c_ends_a_stream_that_stopped_delivering) {
+    TemporaryFolder folder;
+    const std::vector<uint8_t> stream = twoTransmissions(folder, 200, 60);
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ProgramStart start(OLMAR_RX_EXECUTABLE, {"--live", "-", "rx"}, folder.path().string());
+    start.input = input[0];
+    StartedProgram rx(start);
+    ::close(input[0]);
+    // A few seconds of the stream, then nothing, the pipe still open.
+    ASSERT_EQ(::write(input[1], stream.data(), 200000), 200000);
+    std::this_thread::sleep_for(500ms);
+    rx.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    while (!rx.ended() && std::chrono::steady_clock::now() - signalled < 10s) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(rx.ended());
+    ::close(input[1]);
 }
 
 // Seconds from the start of the stream until both pictures are written,
