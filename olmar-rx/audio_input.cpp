@@ -1,14 +1,19 @@
 #include "audio_input.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// Frames read in one call: a few pages of samples (of each channel).
+constexpr size_t kFramesAtOnce = 4096;
 
 uint32_t word32(const std::vector<unsigned char>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -85,7 +90,9 @@ void settleStreamedWavSizes(std::vector<unsigned char>& bytes) {
 namespace {
 
 // Checks what libsndfile opened and takes the chosen channel.
-int takeChannel(SNDFILE* file, const SF_INFO& info, const std::string& shown, int channel,
+// sizeBound: bytes of the file or stream, beyond which no header's length is
+// believed before the samples arrive.
+int takeChannel(SNDFILE* file, const SF_INFO& info, sf_count_t sizeBound, const std::string& shown, int channel,
                 AudioRecording& recording, std::string& error) {
     if (info.samplerate < int(kLowestRate) || info.samplerate > int(kHighestRate)) {
         error = shown + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside 8000 to 96000 Hz";
@@ -96,13 +103,23 @@ int takeChannel(SNDFILE* file, const SF_INFO& info, const std::string& shown, in
         return -1;
     }
     recording.rate = unsigned(info.samplerate);
-    recording.samples.clear();
+    std::vector<float>& samples = recording.samples;
+    samples.clear();
+    // The length the header states, as far as the bytes can hold it (a
+    // header may claim any length); a longer stream grows as it comes.
+    if (info.frames > 0) samples.reserve(size_t(std::min<sf_count_t>(info.frames, sizeBound)));
     const auto channels = size_t(info.channels);
-    std::vector<float> frames(4096 * channels);
+    std::vector<float> frames(channels > 1 ? kFramesAtOnce * channels : 0);
     for (;;) {
-        const sf_count_t got = sf_readf_float(file, frames.data(), 4096);
-        if (got <= 0) break;
-        for (sf_count_t i = 0; i < got; ++i) recording.samples.push_back(frames[size_t(i) * channels + size_t(channel - 1)]);
+        // One channel is read straight into the recording; more are taken apart.
+        const size_t have = samples.size();
+        samples.resize(have + kFramesAtOnce);
+        float* into = channels == 1 ? samples.data() + have : frames.data();
+        const sf_count_t got = std::max<sf_count_t>(0, sf_readf_float(file, into, sf_count_t(kFramesAtOnce)));
+        if (channels > 1)
+            for (sf_count_t i = 0; i < got; ++i) samples[have + size_t(i)] = frames[size_t(i) * channels + size_t(channel - 1)];
+        samples.resize(have + size_t(got));
+        if (got == 0) break;
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         error = shown + ": " + sf_strerror(file);
@@ -126,7 +143,7 @@ int readRecordingFromBytes(std::vector<unsigned char> bytes, const std::string& 
         error = shown + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
         return -1;
     }
-    return takeChannel(file.get(), info, shown, channel, recording, error);
+    return takeChannel(file.get(), info, sf_count_t(stream.bytes.size()), shown, channel, recording, error);
 }
 
 int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error) {
@@ -145,5 +162,7 @@ int readRecording(const std::string& name, int channel, AudioRecording& recordin
         }
         return -1;
     }
-    return takeChannel(file.get(), info, name, channel, recording, error);
+    struct stat status{};
+    const sf_count_t size = ::stat(name.c_str(), &status) == 0 ? sf_count_t(status.st_size) : 0;
+    return takeChannel(file.get(), info, size, name, channel, recording, error);
 }

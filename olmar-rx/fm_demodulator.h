@@ -1,12 +1,13 @@
 // FM demodulation of a picture transmission: the audio is mixed down around
 // the centre of the carrier range, low-passed (which together make the
-// band-pass around the carrier), decimated to a working rate of about
-// 11 kHz, and the instantaneous frequency is taken from the phase step of
-// the complex (analytic) signal between two working samples.
+// band-pass around the carrier) and decimated to a working rate of about
+// 11 kHz in one step, and the instantaneous frequency is taken from the
+// phase step of the complex signal between two working samples.
 //
-// The demodulator is fed in pieces of any size, so a file or a sound card
-// stream goes through the same code; the tracks it produces are what every
-// later stage (APT, phasing, lines) works on.
+// The demodulator is fed in pieces of any size and keeps its state between
+// them, so a file or a sound card stream goes through the same code; the
+// tracks it produces are what every later stage (APT, phasing, lines)
+// works on.
 #pragma once
 
 #include <complex>
@@ -14,13 +15,10 @@
 #include <span>
 #include <vector>
 
-// What the demodulator hands on: one entry per working sample.
-struct FrequencyTrack {
-    double rate = 0;                // working samples per second
-    double firstTime = 0;           // seconds of input at which entry 0 stands (filter delay)
-    std::vector<float> frequency;   // instantaneous frequency in Hz
-    std::vector<float> amplitude;   // envelope of the band-passed signal
-};
+#include "decimating_low_pass.h"
+#include "discriminator.h"
+#include "frequency_track.h"
+#include "mixer.h"
 
 struct DemodulatorSetup {
     unsigned inputRate = 0;     // audio samples per second
@@ -39,24 +37,20 @@ public:
     explicit FmDemodulator(const DemodulatorSetup& setup);
 
     // The working rate: the input rate divided by a whole factor.
-    double workingRate() const { return double(setup_.inputRate) / decimation_; }
+    double workingRate() const { return double(setup_.inputRate) / double(lowPass_.decimation()); }
+    // Seconds of input at which the first working sample stands.
+    double firstTime() const;
     // Demodulates the next audio samples and appends to track.
     void push(std::span<const float> audio, FrequencyTrack& track);
 
 private:
     DemodulatorSetup setup_;
-    size_t decimation_ = 1;
-    std::vector<float> taps_;
-    // Mixed samples, real and imaginary parts apart (so the filter loop
-    // vectorises), each kept twice in a row so that the filter always reads
-    // a contiguous window (history[i] == history[i + taps]).
-    std::vector<float> historyReal_, historyImaginary_;
-    size_t position_ = 0;
-    size_t phase_ = 0;  // input samples since the last working sample
-    std::complex<double> oscillator_{1, 0};
-    std::complex<double> oscillatorStep_{1, 0};
-    size_t sinceRenormalise_ = 0;
-    std::complex<float> previous_{0, 0};
+    Mixer mixer_;
+    DecimatingLowPass lowPass_;
+    Discriminator discriminator_;
+    // One piece's mixed samples and filtered outputs, reused.
+    std::vector<float> mixedReal_, mixedImaginary_;
+    std::vector<std::complex<float>> filtered_;
 };
 
 // Demodulates a whole recording at once.

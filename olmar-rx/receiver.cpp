@@ -322,17 +322,21 @@ Reception receiveRecording(std::span<const float> audio, unsigned rate, const Re
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
                ReceivedPicture& picture, ReceptionMonitor* monitor) {
-    const TrackIntegral integral(track);
     const auto width = size_t(picture.width);
     picture.levels.assign(size_t(picture.lines) * width, 0);
     const double pixel = period / double(width), half = kPixelWindow * pixel / 2;
     const double scale = 63.0 / (white - black);
+    // The track integrated some lines at a time: a long picture needs no
+    // integral of its whole track.
+    constexpr int kLinesAtOnce = 64;
+    std::optional<TrackIntegral> integral;
     for (int y = 0; y < picture.lines; ++y) {
         const double lineStart = start + y * period;
+        if (y % kLinesAtOnce == 0) integral.emplace(track, lineStart - period, lineStart + (kLinesAtOnce + 1) * period);
         uint8_t* row = &picture.levels[size_t(y) * width];
         for (size_t x = 0; x < width; ++x) {
             const double centre = lineStart + (double(x) + 0.5) * pixel;
-            const double level = (integral.mean(centre - half, centre + half) - black) * scale;
+            const double level = (integral->mean(centre - half, centre + half) - black) * scale;
             row[x] = uint8_t(std::clamp(std::lround(level), 0L, 63L));
         }
         if (monitor) monitor->lines(y + 1, picture.lines);

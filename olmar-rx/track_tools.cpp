@@ -35,11 +35,18 @@ float presenceLevel(const FrequencyTrack& track) {
     return 0.5f * percentileOf(track.amplitude, 0.9);
 }
 
-TrackIntegral::TrackIntegral(const FrequencyTrack& track) : rate_(track.rate), firstTime_(track.firstTime) {
-    sums_.resize(track.frequency.size() + 1);
+TrackIntegral::TrackIntegral(const FrequencyTrack& track)
+    : TrackIntegral(track, track.firstTime, track.firstTime + double(track.frequency.size()) / track.rate) {}
+
+TrackIntegral::TrackIntegral(const FrequencyTrack& track, double from, double to) : rate_(track.rate) {
+    const size_t size = track.frequency.size();
+    const auto first = std::min(size, size_t(std::max(0.0, std::floor((from - track.firstTime) * track.rate))));
+    const auto last = std::clamp(size_t(std::max(0.0, std::ceil((to - track.firstTime) * track.rate)) + 1), first, size);
+    firstTime_ = track.firstTime + double(first) / track.rate;
+    sums_.resize(last - first + 1);
     Sums sum{0, 0};
-    for (size_t i = 0; i < track.frequency.size(); ++i) {
-        sums_[i] = sum;
+    for (size_t i = first; i < last; ++i) {
+        sums_[i - first] = sum;
         const double power = double(track.amplitude[i]) * track.amplitude[i] + 1e-20;
         sum.weightedFrequency += power * track.frequency[i];
         sum.weight += power;

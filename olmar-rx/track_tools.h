@@ -28,6 +28,9 @@ float presenceLevel(const FrequencyTrack& track);
 class TrackIntegral {
 public:
     explicit TrackIntegral(const FrequencyTrack& track);
+    // Over the entries between two times only (seconds), so a long track
+    // is integrated piece by piece in little memory.
+    TrackIntegral(const FrequencyTrack& track, double from, double to);
     double mean(double from, double to) const;
     double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
 

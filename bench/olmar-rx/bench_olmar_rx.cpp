@@ -1,13 +1,15 @@
 // The receiver's goals on the bundled 800 x 600 test chart, sent by torva
-// at 120 lines per minute: mean error against the source clean and in
+// at 120 lines per minute and received at 11025 and 48000 Hz: mean error against the source clean and in
 // noise, slant at +-300 ppm of clock error, the first line and the
-// horizontal alignment; and the decoding speed of a ten-minute recording at
-// 11025 Hz. The figures are counters of the benchmarks.
+// horizontal alignment; the decoding speed of a ten-minute recording at
+// 11025 and 48000 Hz, and live reception's share of one core. The figures
+// are counters of the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "audio_input.h"
 #include "live_receiver.h"
@@ -18,11 +20,10 @@ namespace {
 struct Chart {
     TemporaryFolder folder;
     ReceivedPicture source;
-    Audio audio;  // torva's transmission at 48000 Hz
-    Audio slow;   // at 50000 Hz, to be declared 300 ppm off
+    std::map<unsigned, Audio> audio;  // torva's transmission by sample rate
 };
 
-const Chart& chart() {
+Chart& chart() {
     static Chart* made = [] {
         auto* c = new Chart;
         std::filesystem::copy_file(TESTCHART, c->folder.file("testchart.gif"));
@@ -30,17 +31,21 @@ const Chart& chart() {
                                     "' -6 testchart.gif >/dev/null";
         if (std::system(command.c_str()) != 0) std::abort();
         c->source = readFaxPicture(c->folder.file("testchart.001"));
-        TorvaRender render;
-        render.linesPerMinute = 120;
-        render.rate = 48000;
-        renderWithTorva(c->folder.file("testchart.001"), c->folder.file("sent.wav"), render);
-        c->audio = readAudio(c->folder.file("sent.wav"));
-        render.rate = 50000;
-        renderWithTorva(c->folder.file("testchart.001"), c->folder.file("slow.wav"), render);
-        c->slow = readAudio(c->folder.file("slow.wav"));
         return c;
     }();
     return *made;
+}
+
+const Audio& chartAt(unsigned rate) {
+    Chart& c = chart();
+    auto found = c.audio.find(rate);
+    if (found != c.audio.end()) return found->second;
+    TorvaRender render;
+    render.linesPerMinute = 120;
+    render.rate = rate;
+    const std::string wav = c.folder.file("sent" + std::to_string(rate) + ".wav");
+    renderWithTorva(c.folder.file("testchart.001"), wav, render);
+    return c.audio.emplace(rate, readAudio(wav)).first->second;
 }
 
 void report(benchmark::State& state, const Audio& audio) {
@@ -60,31 +65,34 @@ void report(benchmark::State& state, const Audio& audio) {
                            benchmark::Counter::kIsRate);
 }
 
-void ChartClean(benchmark::State& state) { report(state, chart().audio); }
+void ChartClean(benchmark::State& state) { report(state, chartAt(unsigned(state.range(0)))); }
 
 void ChartNoise(benchmark::State& state) {
-    Audio noisy = chart().audio;
+    Audio noisy = chartAt(unsigned(state.range(1)));
     addNoise(noisy, double(state.range(0)));
     report(state, noisy);
 }
 
+// Rendered at 10000 or 50000 Hz and declared 3 or 15 samples a second off:
+// 300 ppm of clock error.
 void ChartClock(benchmark::State& state) {
-    Audio declared = chart().slow;
-    declared.rate = unsigned(50000 + state.range(0));  // 15 in 50000 is 300 ppm
+    Audio declared = chartAt(unsigned(state.range(0)));
+    declared.rate = unsigned(state.range(0) + state.range(1));
     report(state, declared);
 }
 
-// A ten-minute recording at 11025 Hz, read from its file and decoded.
-void TenMinutesAt11025(benchmark::State& state) {
+// A ten-minute recording at the rate given, read from its file and decoded.
+void TenMinutes(benchmark::State& state) {
+    const auto rate = unsigned(state.range(0));
     static TemporaryFolder folder;
-    static const std::string wav = [] {
-        writeFaxPicture(testPattern(800, 1126), folder.file("long"));
+    const std::string wav = folder.file("long" + std::to_string(rate) + ".wav");
+    if (!std::filesystem::exists(wav)) {
+        if (!std::filesystem::exists(folder.file("long.001"))) writeFaxPicture(testPattern(800, 1126), folder.file("long"));
         TorvaRender render;
         render.linesPerMinute = 120;
-        render.rate = 11025;
-        renderWithTorva(folder.file("long.001"), folder.file("long.wav"), render);
-        return folder.file("long.wav");
-    }();
+        render.rate = rate;
+        renderWithTorva(folder.file("long.001"), wav, render);
+    }
     double seconds = 0;
     for (auto _ : state) {
         AudioRecording recording;
@@ -100,18 +108,12 @@ void TenMinutesAt11025(benchmark::State& state) {
         benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Live reception: the chart's transmission (resampled to 11025 Hz by
-// rendering it there) fed in sound-card blocks of a tenth of a second. The
-// share of one core is the CPU time over the audio's duration.
-void LiveAt11025(benchmark::State& state) {
-    static TemporaryFolder folder;
-    static const Audio audio = [] {
-        TorvaRender render;
-        render.linesPerMinute = 120;
-        render.rate = 11025;
-        renderWithTorva(chart().folder.file("testchart.001"), folder.file("live.wav"), render);
-        return readAudio(folder.file("live.wav"));
-    }();
+// Live reception: the chart's transmission rendered at the rate given (a
+// sound device gives 11025 Hz where it can, else often 48000 Hz) fed in
+// sound-card blocks of a tenth of a second. The share of one core is the
+// CPU time over the audio's duration.
+void Live(benchmark::State& state) {
+    const Audio& audio = chartAt(unsigned(state.range(0)));
     int pictures = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
@@ -133,10 +135,14 @@ void LiveAt11025(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ChartClean)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ChartNoise)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ChartClock)->Arg(15)->Arg(-15)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TenMinutesAt11025)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(LiveAt11025)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ChartClean)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ChartNoise)
+    ->Args({20, 11025})->Args({10, 11025})->Args({20, 48000})->Args({10, 48000})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ChartClock)
+    ->Args({10000, 3})->Args({10000, -3})->Args({50000, 15})->Args({50000, -15})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TenMinutes)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Live)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

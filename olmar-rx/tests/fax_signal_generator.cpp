@@ -104,8 +104,10 @@ void appendTransmission(FaxRecording& recording, const FaxSignalSetup& setup, co
         case SenderForm::aptTones: {
             if (setup.startTone) sender.plainTone(kToneSeconds, startRate);
             // The pulse straddles the line start: 2.5 % at the end of a line, 2.5 % at the start of the next.
-            if (setup.phasing)
+            if (setup.phasing) {
                 sender.lines(20, period, [](int, double u) { return u < 0.025 || u >= 0.975 ? 1.0 : 0.0; });
+                sender.steady(period, 1);
+            }
             break;
         }
         case SenderForm::broadcast: {
@@ -136,7 +138,10 @@ void appendTransmission(FaxRecording& recording, const FaxSignalSetup& setup, co
     else
         sender.lines(picture.lines, period, [&](int y, double u) { return level(picture, y, u); });
     switch (setup.form) {
-        case SenderForm::aptTones: sender.plainTone(kToneSeconds, kStopTone); break;
+        case SenderForm::aptTones:
+            sender.plainTone(kToneSeconds, kStopTone);
+            sender.steady(10, 0);
+            break;
         case SenderForm::broadcast:
             sender.alternation(kToneSeconds, kStopTone);
             sender.steady(10, 0);

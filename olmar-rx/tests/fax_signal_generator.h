@@ -4,7 +4,8 @@
 //
 // - the APT-tone form: start and stop as plain audio tones (300 Hz for
 //   IOC 576, 675 Hz for IOC 288, 450 Hz stop) below the carrier band,
-//   20 phasing lines with a white pulse of 5 % centred on the line start;
+//   20 phasing lines with a white pulse of 5 % centred on the line start
+//   and one white line, 10 s of black at the end (as fldigi sends it);
 // - the broadcast (NOAA) form: start and stop as black/white alternation of
 //   the carrier at those rates, 30 s of phasing lines of 5 % white then
 //   black (25 ms + 475 ms at 120 lpm), every picture line beginning with

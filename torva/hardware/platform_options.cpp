@@ -33,6 +33,21 @@ Platform::~Platform() {
     audio.reset();
 }
 
+PlatformStatus readyToTransmit(Platform& platform, uint16_t pttPort) {
+    if (platform.audio) {
+        if (const PlatformStatus audio = platform.audio->status(); !audio.ok()) {
+            return platformFailure(audio.error, audio.text +
+                                                    "; nothing more can be sent in this run: mend the audio output "
+                                                    "(room on the disk, the sound device) and start torva again");
+        }
+    }
+    if (platform.ptt && pttPort != 0) {
+        if (const PlatformStatus opened = platform.ptt->open(pttPort); !opened.ok())
+            return platformFailure(opened.error, opened.text + "; nothing was sent");
+    }
+    return {};
+}
+
 PlatformStatus buildPlatform(const PlatformOptions& options, KeySource* keys, Platform& platform) {
     auto fail = [&platform](PlatformStatus failure) {
         platform.pc.reset();

@@ -43,6 +43,12 @@ struct Platform {
     ~Platform();  // stops the machine and completes the audio, in that order
 };
 
+// Whether the platform can carry a transmission now: the audio output has
+// not failed, and the key line that stands for pttPort opens where the
+// transmitter is keyed at all. A failure's text says what failed, that
+// nothing is sent, and what to do.
+PlatformStatus readyToTransmit(Platform& platform, uint16_t pttPort);
+
 // Opens the --ptt and --modem devices and the audio target (file or device),
 // and builds the SimulatedPc (keys may be null and set later through
 // SimulatedPc::setKeySource). A failure's text names the alternatives;

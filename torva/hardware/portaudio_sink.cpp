@@ -6,15 +6,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#ifdef OLMAR_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 namespace {
+
+// The last message of the sound system (ALSA) since it was last asked for:
+// a failed write is told with it. The message comes on the thread that
+// writes, the sink asks on that thread too; the lock keeps it whole anyway.
+std::mutex soundSystemMessageLock;
+std::string soundSystemMessage;
+
+std::string lastSoundSystemMessage() {
+    std::lock_guard hold(soundSystemMessageLock);
+    return std::exchange(soundSystemMessage, {});
+}
 
 const std::string fileAlternatives = "audio can also go to a file (--audio FILE.wav) or to standard output (--audio -)";
 
 // PortAudio is initialised once per sink and terminated with it.
 class PortAudioSink final : public AudioSink {
 public:
-    explicit PortAudioSink(PaStream* stream) : stream_(stream) {}
+    PortAudioSink(PaStream* stream, std::string name) : stream_(stream), name_(std::move(name)) {}
     ~PortAudioSink() override {
         finish();
         Pa_Terminate();
@@ -26,7 +45,10 @@ public:
         PaError result = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
         // A late block (underflow) is heard as a gap but the device goes on.
         if (result != paNoError && result != paOutputUnderflowed) {
-            status_ = platformFailure(EIO, std::string("sound device: ") + Pa_GetErrorText(result));
+            status_ = platformFailure(EIO, "sound device \"" + name_ + "\" failed while playing: " +
+                                               failureReason(result) +
+                                               "; check that it is connected and that no other program holds it, "
+                                               "then start torva again, or send to a file with --audio FILE.wav");
             reportPlatformFailure(status_);
             return status_;
         }
@@ -44,15 +66,47 @@ public:
     PlatformStatus status() const override { return status_; }
 
 private:
+    // What the sound system said, rather than PortAudio's "Unanticipated
+    // host error" that stands for any of its failures.
+    static std::string failureReason(PaError result) {
+        if (std::string said = lastSoundSystemMessage(); !said.empty()) return said;
+        if (result == paUnanticipatedHostError) {
+            const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
+            if (host != nullptr && host->errorText != nullptr && *host->errorText != '\0') return host->errorText;
+        }
+        return Pa_GetErrorText(result);
+    }
+
     PaStream* stream_;
+    std::string name_;
     PlatformStatus status_;
 };
+
+#ifdef OLMAR_HAVE_ALSA
+// ALSA's own messages go to standard error, torva's log, as torva's other
+// remarks do: while the screen is up that log is held off the screen.
+void alsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::string message = text;
+    if (error != 0) message += std::string(": ") + snd_strerror(error);
+    std::fprintf(stderr, "torva: ALSA (%s:%d, %s): %s\n", file, line, function, message.c_str());
+    std::lock_guard hold(soundSystemMessageLock);
+    soundSystemMessage = std::move(message);
+}
+#endif
 
 // PortAudio's probe of the sound systems (ALSA, JACK) writes pages of
 // diagnostics to standard error on machines where one of them is not set
 // up; torva says itself what failed, so the probe runs with standard error
 // muted.
 PaError quietInitialize() {
+#ifdef OLMAR_HAVE_ALSA
+    snd_lib_error_set_handler(alsaMessage);
+#endif
     int saved = dup(STDERR_FILENO);
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
@@ -130,7 +184,8 @@ PlatformStatus openSoundDevice(const std::string& device, unsigned sampleRate, s
         Pa_Terminate();
         return platformFailure(EIO, std::move(text));
     }
-    sink = std::make_unique<PortAudioSink>(stream);
+    lastSoundSystemMessage();  // what the probe said is no failure of playing
+    sink = std::make_unique<PortAudioSink>(stream, Pa_GetDeviceInfo(index)->name);
     return {};
 }
 

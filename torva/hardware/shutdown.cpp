@@ -3,7 +3,9 @@
 // handler may use: atomics, and async-signal-safe system calls.
 #include "shutdown.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,6 +23,8 @@ std::atomic<Interrupts> catching{Interrupts::fatal};
 static_assert(std::atomic<Interrupts>::is_always_lock_free, "read in a signal handler");
 std::atomic<bool> interrupted{false};
 std::atomic<bool> finishing{false};
+// Cleanup sections running now, on any thread.
+std::atomic<int> sectionsRunning{0};
 
 // Signals after which the program must not go on: the cleanup runs, then the
 // signal ends the program as it would have without us (exit status and core
@@ -96,13 +100,33 @@ void addCleanup(CleanupAction action) {
     actionCount.store(slot + 1);
 }
 
+CleanupSection::CleanupSection() {
+    sigset_t fatal;
+    sigemptyset(&fatal);
+    for (int signal : kFatalSignals) sigaddset(&fatal, signal);
+    pthread_sigmask(SIG_BLOCK, &fatal, &previous_);
+    sectionsRunning.fetch_add(1);
+}
+
+CleanupSection::~CleanupSection() {
+    sectionsRunning.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 void runCleanups() {
     // Each slot is emptied as its action is taken, so an action runs only once
     // even when a signal arrives while the cleanup is already running.
     for (size_t i = actionCount.load(); i-- > 0;) {
+        CleanupSection section;
         CleanupAction action = actions[i].exchange(nullptr);
         if (action) action();
     }
+    // An action that another thread is running (a signal handled there, a
+    // WAV being completed) is let finish before the program may end; a
+    // section never runs on this thread now, as it holds the signals back.
+    // A second's wait bounds it should that action hang.
+    const timespec pause{0, 1000000};
+    for (int waited = 0; sectionsRunning.load() > 0 && waited < 1000; ++waited) nanosleep(&pause, nullptr);
 }
 
 bool interruptRequested() { return interrupted.load(); }

@@ -5,14 +5,32 @@
 // Actions must be safe to run from a signal handler (no allocation, no locks).
 #pragma once
 
+#include <signal.h>
+
 using CleanupAction = void (*)();
 
 // Installs the signal handlers and the terminate handler; call once at start.
 void installShutdownHandlers();
 // Registers an action; at most a small fixed number may be registered.
 void addCleanup(CleanupAction action);
-// Runs every registered action that has not yet run.
+// Runs every registered action that has not yet run, then waits for those
+// that other threads are running, so that the program never ends half way
+// through one (a signal handled on two threads at once).
 void runCleanups();
+// Work that an action would otherwise do, done on the normal way out (a
+// WAV being completed and named): while a section lives, the fatal signals
+// wait on this thread, and a cleanup on another thread waits for it, so a
+// signal that comes meanwhile cannot end the program half way through.
+class CleanupSection {
+public:
+    CleanupSection();
+    ~CleanupSection();
+    CleanupSection(const CleanupSection&) = delete;
+    CleanupSection& operator=(const CleanupSection&) = delete;
+
+private:
+    sigset_t previous_;
+};
 // How a headless transmission takes the signals that ask it to stop
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT: a Ctrl-C, a kill, the terminal closed,
 // Ctrl-\). Outside a transmission they are fatal, after the cleanup.

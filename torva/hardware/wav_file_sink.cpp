@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -59,6 +60,9 @@ std::atomic<int> activeFd{-1};
 std::atomic<uint64_t> activeBytes{0};
 std::atomic<int64_t> activeOffset{0};
 std::atomic<unsigned> activeRate{0};
+// Whether the active file holds anything but silence, that is whether
+// anything was sent: only then does the cleanup give it its name.
+std::atomic<bool> activeHeard{false};
 // The temporary and the final name of the active file (null for standard
 // output); the strings belong to the sink, which detaches before they go.
 std::atomic<const char*> activeTemporary{nullptr};
@@ -79,7 +83,11 @@ void completeActiveWav() {
     patchHeader(fd, activeOffset.load(), activeRate.load(), activeBytes.load());
     const char* temporary = activeTemporary.exchange(nullptr);
     const char* name = activeName.exchange(nullptr);
-    if (temporary && name) ::rename(temporary, name);
+    if (!temporary || !name) return;
+    if (activeHeard.load())
+        ::rename(temporary, name);
+    else
+        ::unlink(temporary);
 }
 
 }  // namespace
@@ -121,6 +129,7 @@ PlatformStatus WavFileSink::open(const std::string& path, unsigned sampleRate, s
         activeBytes = 0;
         activeOffset = offset;
         activeRate = sampleRate;
+        activeHeard = false;
         activeTemporary = sink->staged_.staged() ? sink->staged_.writeName().c_str() : nullptr;
         activeName = sink->staged_.staged() ? sink->staged_.finalName().c_str() : nullptr;
         activeFd = fd;
@@ -159,6 +168,10 @@ PlatformStatus WavFileSink::write(std::span<const int16_t> samples) {
         reportPlatformFailure(status_);
         return status_;
     }
+    if (!heard_) {
+        heard_ = std::any_of(samples.begin(), samples.end(), [](int16_t sample) { return sample != 0; });
+        if (heard_ && activeFd.load() == fd_) activeHeard = true;
+    }
     if (activeFd.load() == fd_) activeBytes.fetch_add(bytes.size());
     written_ += bytes.size();
     return {};
@@ -174,26 +187,36 @@ void WavFileSink::detachFromCleanup() {
 void WavFileSink::finish() {
     if (finished_) return;
     finished_ = true;
+    const bool wasOk = status_.ok();
+    completeFile();
+    // Told once the file is settled: the telling may wait for a key.
+    if (wasOk && !status_.ok()) reportPlatformFailure(status_);
+}
+
+void WavFileSink::completeFile() {
+    // From here until the file has its name no signal can end the program.
+    CleanupSection completing;
     detachFromCleanup();
     if (seekable_ && !patchHeader(fd_, headerOffset_, sampleRate_, written_)) fail("cannot complete the audio file");
     if (!ownsFd_) return;  // standard output stays open
     if (::close(fd_) != 0) fail("cannot complete the audio file");
     if (!staged_.staged()) return;  // a stream has no name to give
-    // A file that could not be written in full is no transmission: it goes.
-    if (!status_.ok()) staged_.discard();
+    // A file that could not be written in full is no transmission, and one
+    // of silence holds none: it goes.
+    if (!status_.ok() || !heard_) staged_.discard();
     else if (!staged_.commit()) fail("cannot name the audio file");
 }
 
-// The first failure of completing the file is the one told.
+// The first failure of completing the file is the one kept.
 void WavFileSink::fail(const char* what) {
     if (!status_.ok()) return;
     const int error = errno;
     status_ = platformFailure(error, std::string(what) + " " + name_ + ": " + std::strerror(error));
-    reportPlatformFailure(status_);
 }
 
 void WavFileSink::abandon() {
     if (finished_) return;
+    CleanupSection removing;
     finished_ = true;
     detachFromCleanup();
     if (ownsFd_) ::close(fd_);

@@ -6,13 +6,15 @@
 // renamed to its name by finish() once it is complete, so that a run that
 // fails or is refused leaves an existing file of that name as it was:
 // abandon(), and a finish() after a failed write, remove the temporary file
-// instead. The header is written first with the sizes unknown and completed
-// by finish(). If the program ends by a signal the cleanup path completes it
-// and renames it (pwrite and rename, async-signal-safe), so an interrupted
-// transmission still leaves a valid file under its name. Standard output that is a pipe
-// cannot be patched: its sizes stay 0xFFFFFFFF, which players read as "until
-// the end of the stream"; standard output redirected to a regular file is
-// patched like a file.
+// instead. A file that holds nothing but silence (a run in which nothing was
+// sent) is not published on any way out either: an existing file of that
+// name stays as it was. The header is written first with the sizes unknown
+// and completed by finish(). If the program ends by a signal the cleanup
+// path completes it and renames it (pwrite and rename, async-signal-safe),
+// so an interrupted transmission still leaves a valid file under its name.
+// Standard output that is a pipe cannot be patched: its sizes stay
+// 0xFFFFFFFF, which players read as "until the end of the stream"; standard
+// output redirected to a regular file is patched like a file.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ private:
     WavFileSink(int fd, bool ownsFd, StagedFile staged, std::string name, unsigned sampleRate,
                 bool seekable, int64_t headerOffset);
     void detachFromCleanup();
+    // Completes the file's header and gives it its name (or removes it).
+    void completeFile();
     void fail(const char* what);
 
     int fd_;
@@ -55,6 +59,7 @@ private:
     unsigned sampleRate_;
     bool seekable_;
     uint64_t written_ = 0;  // sample bytes after the header
+    bool heard_ = false;    // a sample other than silence was written
     int64_t headerOffset_;
     std::vector<uint8_t> bytes_;  // little-endian conversion buffer on a big-endian machine
 };

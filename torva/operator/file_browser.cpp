@@ -18,20 +18,26 @@ constexpr size_t kDirectoryField = 10, kNameField = 12;
 
 class BrowserView {
 public:
-    // Directories are shown under names that tell them apart within the
-    // listing; a file name longer than its field is cut as in the file panel.
+    // Directories and files are shown under names that tell them apart
+    // within the listing: each kind by itself, as a directory's cell shows
+    // ".\\" before its name.
     BrowserView(TextConsole& console, const BrowseList& list) : console_(console), list_(list) {
-        std::vector<std::string> directories;
+        std::vector<std::string> directories, files;
         for (int index = 0; index < list.count(); ++index) {
             const BrowseEntry& entry = *list.entryAt(index);
             if (entry.kind == EntryKind::directory) directories.push_back(entry.name);
+            if (entry.kind == EntryKind::file) files.push_back(entry.name);
         }
         std::vector<std::string> directoryNames = distinctShownNames(directories, kDirectoryField);
-        size_t directory = 0;
+        std::vector<std::string> fileNames = distinctShownNames(files, kNameField);
+        size_t directory = 0, file = 0;
         for (int index = 0; index < list.count(); ++index) {
             const BrowseEntry& entry = *list.entryAt(index);
-            shown_.push_back(entry.kind == EntryKind::directory ? std::move(directoryNames[directory++])
-                                                                : shownName(entry.name, kNameField));
+            switch (entry.kind) {
+                case EntryKind::directory: shown_.push_back(std::move(directoryNames[directory++])); break;
+                case EntryKind::file: shown_.push_back(std::move(fileNames[file++])); break;
+                case EntryKind::drive: shown_.push_back(shownName(entry.name, kNameField)); break;
+            }
         }
     }
 

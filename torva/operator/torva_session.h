@@ -3,12 +3,14 @@
 // simulated PC and a scripted keyboard.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "settings_file.h"
 #include "text_console.h"
 #include "text_windows.h"
 #include "pc_hardware.h"
+#include "platform_status.h"
 #include "fax_file.h"
 #include "fax_header.h"
 
@@ -37,4 +39,7 @@ struct TorvaSession {
     // The sample rate of the audio, for refusing tones it cannot carry; 0: no limit.
     unsigned sampleRate = 0;
     std::string settingsFile;  // the path of TORVA.CFG (settings_location.h)
+    // Whether the platform can carry a transmission with the key line of
+    // pttPort now (the audio output works, the key line opens); empty: it can.
+    std::function<PlatformStatus(uint16_t pttPort)> readyToTransmit;
 };

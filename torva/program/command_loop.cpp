@@ -19,6 +19,16 @@ std::string directoryOf(const std::filesystem::path& file) {
     return directory;
 }
 
+// A transmission that the platform cannot carry (the audio output has
+// failed, the key line does not open) is not started; the operator is told
+// why each time, in a box while the screen is up.
+bool readyToTransmit(TorvaSession& session) {
+    if (!session.readyToTransmit) return true;
+    const PlatformStatus ready = session.readyToTransmit(session.hardwareSettings.pttPort);
+    if (!ready.ok()) reportPlatformFailure(ready);
+    return ready.ok();
+}
+
 }  // namespace
 
 std::string findProgramDirectory(const char* argv0) {
@@ -56,10 +66,10 @@ void runCommandLoop(TorvaSession& session) {
                 editTransmitParameters(session);
                 break;
             case 'S':
-                sendPicture(session);
+                if (readyToTransmit(session)) sendPicture(session);
                 break;
             case 'T':
-                testTransmission(session);
+                if (readyToTransmit(session)) testTransmission(session);
                 break;
             case 'X':
             case keyEscape:

@@ -45,6 +45,7 @@ int runInteractive(const PlatformOptions& options, const std::string& settingsFi
     TorvaSession session(*platform.pc, console, windows);
     session.settingsFile = settingsFile;
     session.sampleRate = options.rate;
+    session.readyToTransmit = [&platform](uint16_t pttPort) { return readyToTransmit(platform, pttPort); };
     startTorva(session);
     runCommandLoop(session);
     setPlatformReporter({});

@@ -24,8 +24,18 @@
 #include <unistd.h>
 
 #include "cp437.h"
+#include "held_standard_error.h"
 
 namespace {
+
+// How long the rest of a key's sequence may take after its Esc before the
+// Esc counts as the Esc key. A terminal sends a cursor key as Esc [ A in one
+// write, but over a remote link (ssh over a slow or busy line) the bytes may
+// arrive tens of milliseconds apart, and an arrow key read as Esc would leave
+// the program from the main screen. ncurses waits 1000 ms by default, which
+// makes a lone Esc feel sluggish; a quarter of a second covers the gaps of
+// such links and still shows the Esc key's effect at once to the operator.
+constexpr int kEscapeDelayMs = 250;
 
 struct SavedTerminal {
     int inputFd;
@@ -58,6 +68,8 @@ void restoreTerminalNow() {
         done += static_cast<size_t>(n);
     }
     if (savedTerminal.haveModes) tcsetattr(savedTerminal.inputFd, TCSANOW, &savedTerminal.modes);
+    // The log comes after the screen, on the terminal as the shell has it.
+    releaseStandardError();
 }
 
 void appendCapability(const char* name) {
@@ -220,10 +232,10 @@ PlatformStatus TerminalBackend::start() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    // A lone Esc is told from the start of a key's sequence after this many milliseconds.
-    set_escdelay(25);
+    set_escdelay(kEscapeDelayMs);
     disableSuspendKey();
     setUpColours();
+    holdStandardError();
     active_ = true;
     drawnOnce_ = false;
     pending_.clear();
@@ -240,6 +252,7 @@ void TerminalBackend::stop() {
     delscreen(cursesScreen);
     cursesScreen = nullptr;
     closeTerminal();
+    releaseStandardError();
 }
 
 void TerminalBackend::setUpColours() {

@@ -19,13 +19,17 @@
 // Ins 82, Del 83, F1..F10 59..68). Alt with a letter or a digit, which the
 // terminal sends as Esc and the character, is the PC's extended key as well
 // (Alt+D 0 then 32, Alt+X 0 then 45, Alt+1..Alt+0 120..129); an Esc with a
-// sequence that has no code here is no key, and only a lone Esc is Esc.
+// sequence that has no code here is no key, and only a lone Esc is Esc:
+// one that nothing follows within a quarter of a second, so that a key
+// whose sequence comes split over a slow remote link is still that key.
 //
 // The terminal is restored by stop() or the destructor, and on every other
 // way out through the program's cleanup path (signals, an escaping
 // exception): the backend is handed the function that registers an action
 // with that path, and start() registers one that is safe in a signal
-// handler. One backend at a time: ncurses has one screen per process.
+// handler. While the screen is up, standard error is held as its log
+// (held_standard_error.h) and written out when the terminal is given back,
+// on every way out. One backend at a time: ncurses has one screen per process.
 // Install the cleanup path's signal handlers before start(), so that it,
 // not ncurses, answers SIGINT and SIGTERM. In the program:
 //

@@ -66,8 +66,10 @@ const char* messageText(int code) {
 // in place on a terminal and in steps of a tenth elsewhere.
 class StderrMonitor final : public TransmissionMonitor {
 public:
-    StderrMonitor(bool onTheAir, int lineCount = 0)
+    StderrMonitor(bool onTheAir, int lineCount)
         : terminal_(isatty(STDERR_FILENO) == 1), onTheAir_(onTheAir), lineCount_(lineCount) {}
+    // The test signal's monitor: it has no stages between keying and release.
+    explicit StderrMonitor(bool onTheAir) : StderrMonitor(onTheAir, 0) { testSignal_ = true; }
 
     void stage(TransmissionStage stage) override {
         endProgressLine();
@@ -82,6 +84,10 @@ public:
     }
     void cut(TransmissionStage stage) override {
         endProgressLine();
+        if (testSignal_) {
+            std::fprintf(stderr, "torva: transmission cut during the test signal; the rest of it was not sent\n");
+            return;
+        }
         std::string where = stage == TransmissionStage::keyed     ? std::string("the white carrier after keying")
                             : stage == TransmissionStage::phasing ? std::string("phasing")
                                                                   : std::string("the ") + stageText(stage);
@@ -141,6 +147,7 @@ private:
     bool fileStartMissing_ = false;
     bool pictureEndedEarly_ = false;
     bool aptStopBegun_ = false;
+    bool testSignal_ = false;
     int lineCount_;
     int lines_ = 0;
     TransmissionStage lastStage_ = TransmissionStage::released;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -83,6 +85,56 @@ TEST(Shutdown, every_way_out_runs_the_actions_once_newest_first) {
         } else {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name << " status " << status;
         }
+    }
+}
+
+// A signal handled on a second thread while the first is in the middle of
+// the cleanup (the terminal closed: the hang-up on one thread, the failed
+// read raising it on the other) waits for it before the program ends: the
+// WAV being named is named. So does a signal that comes while the normal
+// way out does such work itself in a CleanupSection.
+std::atomic<bool> slowWorkStarted{false};
+void slowWork() {
+    slowWorkStarted = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ssize_t ignored = write(reportFd, "done", 4);
+    (void)ignored;
+}
+
+TEST(Shutdown, the_program_ends_only_when_the_cleanup_on_another_thread_is_done) {
+    for (const bool inSection : {false, true}) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(report[0]);
+            reportFd = report[1];
+            installShutdownHandlers();
+            std::thread other;
+            if (inSection) {
+                other = std::thread([] {
+                    CleanupSection completing;
+                    slowWork();
+                });
+            } else {
+                addCleanup(slowWork);
+                other = std::thread([] { raise(SIGTERM); });
+            }
+            while (!slowWorkStarted) std::this_thread::yield();
+            raise(SIGTERM);
+            other.join();
+            _exit(99);
+        }
+        close(report[1]);
+        std::string reported;
+        char buffer[16];
+        for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+            reported.append(buffer, static_cast<size_t>(n));
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(reported, "done") << (inSection ? "section" : "action");
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     }
 }
 

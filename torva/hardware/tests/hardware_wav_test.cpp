@@ -71,41 +71,52 @@ TEST_F(WavFile, unwritable_path_is_reported) {
     EXPECT_NE(error.text.find("/nonexistent-dir/x.wav"), std::string::npos) << error.text;
 }
 
+// A file that holds a transmission is completed and named; one of silence
+// alone, where nothing was sent, is removed and an existing file stays.
 TEST_F(WavFile, header_is_complete_when_sigterm_ends_the_program) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        installShutdownHandlers();
-        std::unique_ptr<WavFileSink> sink;
-        WavFileSink::open(path_, 48000, sink);
-        if (!sink) _exit(2);
-        std::vector<int16_t> block(4801, 1000);  // odd, so that blocks do not line up with anything
-        for (int i = 0;; ++i) {
-            sink->write(block);
-            if (i == 20) {
-                char c = 1;
-                if (write(ready[1], &c, 1) != 1) _exit(3);
+    for (const int16_t level : {1000, 0}) {
+        { std::ofstream(path_, std::ios::binary) << "earlier"; }
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            installShutdownHandlers();
+            std::unique_ptr<WavFileSink> sink;
+            WavFileSink::open(path_, 48000, sink);
+            if (!sink) _exit(2);
+            std::vector<int16_t> block(4801, level);  // odd, so that blocks do not line up with anything
+            for (int i = 0;; ++i) {
+                sink->write(block);
+                if (i == 20) {
+                    char c = 1;
+                    if (write(ready[1], &c, 1) != 1) _exit(3);
+                }
             }
         }
-    }
-    close(ready[1]);
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
 
-    auto b = readBytes(path_);
-    const uint32_t data = checkHeader(b, 48000);
-    EXPECT_GE(data, 21u * 4801 * 2);
-    EXPECT_EQ(data % 2, 0u);
-    EXPECT_EQ(b.size(), 44u + data);
-    EXPECT_EQ(get32(b, 4), 36u + data);
+        auto b = readBytes(path_);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path_.parent_path()), {}), 1)
+            << "no temporary file is left";
+        if (level == 0) {
+            EXPECT_EQ(b, std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+            continue;
+        }
+        const uint32_t data = checkHeader(b, 48000);
+        EXPECT_GE(data, 21u * 4801 * 2);
+        EXPECT_EQ(data % 2, 0u);
+        EXPECT_EQ(b.size(), 44u + data);
+        EXPECT_EQ(get32(b, 4), 36u + data);
+    }
 }
 
 // Runs `body` with standard output going to `fd`.
@@ -182,6 +193,16 @@ TEST_F(WavFile, a_file_gets_its_name_only_when_complete) {
     EXPECT_EQ(readBytes(path_).size(), 7u) << "not before it is complete";
     finished->finish();
     EXPECT_EQ(checkHeader(readBytes(path_), 8000), 200u);
+    EXPECT_EQ(temporaries(), 0u);
+
+    // Silence alone is no transmission: the file of the last one stays.
+    const std::vector<uint8_t> sent = readBytes(path_);
+    std::unique_ptr<WavFileSink> silent;
+    ASSERT_TRUE(WavFileSink::open(path_, 8000, silent).ok());
+    silent->write(std::vector<int16_t>(100, 0));
+    silent->finish();
+    EXPECT_TRUE(silent->status().ok()) << silent->status().text;
+    EXPECT_EQ(readBytes(path_), sent);
     EXPECT_EQ(temporaries(), 0u);
 }
 

@@ -95,7 +95,7 @@ TEST_F(BrowserTest, shows_drives_directories_and_files_in_their_cells) {
     EXPECT_EQ(text(11, 27, 40), ".\\..          ");
     EXPECT_EQ(text(11, 41, 54), ".\\FAX         ");
     EXPECT_EQ(text(11, 55, 67), "KARTE.001    ");
-    EXPECT_EQ(cellText(4), "wetterk~.001");  // long names shortened, the extension kept
+    EXPECT_EQ(cellText(4), "wetter~1.001");  // long names shortened, the extension kept
     EXPECT_EQ(cellText(5), ".\\verzeich~1");
     EXPECT_EQ(cellText(6), "a??[2Jb.001 ");  // control codes never reach the screen raw
     EXPECT_EQ(cellText(7), std::string(12, ' '));
@@ -130,6 +130,29 @@ TEST_F(BrowserTest, directories_are_listed_under_names_that_tell_them_apart) {
         const int column = kLeft + 1 + (k % 4) * 14, row = kTop + 1 + k / 4;
         EXPECT_EQ(text(row, column, column + static_cast<int>(shown.size()) - 1), shown) << k;
     }
+}
+
+TEST_F(BrowserTest, files_are_listed_under_names_that_tell_them_apart) {
+    // As directories are: 8.3 names and what fits the field whole, longer
+    // names cut with the lowest ~number no other file is shown under. A
+    // directory's name does not take a number from the files.
+    const std::pair<const char*, const char*> files[] = {
+        {"averylongname_1.001", "averyl~1.001"},
+        {"averylongname_2.001", "averyl~3.001"},  // ~2 is the name of a file below
+        {"averyl~2.001", "averyl~2.001"},
+        {"averylongname_3.001", "averyl~4.001"},
+        {"KARTE.001", "KARTE.001   "},
+        {"wetterkarte", "wetterkarte "},
+        {"wetterkarte_2", "wetterkart~1"},
+    };
+    list.appendEntry("A:", EntryKind::drive);
+    list.appendEntry("averylongname_dir", EntryKind::directory);
+    for (const auto& [name, shown] : files) list.appendEntry(name, EntryKind::file);
+    keys.press(keyEscape);
+    windows.openWindow(kLeft, kTop, kRight, kBottom, nullptr);
+    browseEntries(console, list, kLeft, kTop, kRight, kBottom);
+    EXPECT_EQ(cellText(1), ".\\averylon~1");
+    for (int k = 2; k < 2 + static_cast<int>(std::size(files)); ++k) EXPECT_EQ(cellText(k), files[k - 2].second) << k;
 }
 
 TEST_F(BrowserTest, scrolls_one_row_by_moving_the_cells) {

@@ -160,7 +160,7 @@ TEST_F(SelectionTest, long_names_are_shown_shortened_and_opened_whole) {
     keys.type(typed);
     pick(4);  // A:, ., .., FAX, then the picture
     selectPictureFile(session);
-    EXPECT_EQ(cell, "wetterk~.001");
+    EXPECT_EQ(cell, "wetter~1.001");
     EXPECT_EQ(session.currentPictureFile, 0);
     EXPECT_EQ(session.pictureFileName, "wetterkarte_nord_atlantik.001");
     EXPECT_EQ(panel()[0], padded("Datei : wetterk~.001"));

@@ -249,6 +249,13 @@ TEST_F(HeadlessTest, an_interrupted_run_leaves_a_finished_wav_under_its_name) {
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
     EXPECT_NE(log.find("transmission interrupted; transmitter released"), std::string::npos) << log;
+    // A test signal has no carriers and no APT tones to name.
+    EXPECT_NE(log.find("torva: transmission cut during the test signal; the rest of it was not sent\n"),
+              std::string::npos)
+        << log;
+    const std::string sent = log.substr(std::min(log.find("torva: transmitter keyed"), log.size()));
+    EXPECT_EQ(sent.find("carrier"), std::string::npos) << log;
+    EXPECT_EQ(sent.find("APT"), std::string::npos) << log;
     const std::string wav = readText(directory / "out.wav");
     ASSERT_GE(wav.size(), 44u);
     const auto field = [&](size_t at) {

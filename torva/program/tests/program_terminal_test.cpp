@@ -16,9 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "file_bytes.h"
 #include "operator_fixture.h"
 #include "run_program.h"
 #include "settings_file.h"
@@ -31,6 +34,16 @@ using namespace std::chrono_literals;
 std::string output(const std::string& command) { return runShellCommand(command).output; }
 
 bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+
+// The screen's words in one line, without frames: a box's text as it reads,
+// however it is wrapped.
+std::string words(const std::string& screen) {
+    std::string text;
+    std::istringstream in(screen);
+    for (std::string word; in >> word;)
+        if (word != "│") text += (text.empty() ? "" : " ") + word;
+    return text;
+}
 
 class TerminalTest : public ::testing::Test {
 protected:
@@ -48,9 +61,10 @@ protected:
     // Starts torva with `options` in the test's directory, in a terminal
     // of width x height. The shell around it notes the terminal modes before
     // and after, survives a Ctrl-C that ends torva, and stays for the capture.
-    void startTorva(const std::string& options, int width = 80, int height = 25) {
+    // head runs in that shell just before torva (a ulimit, say).
+    void startTorva(const std::string& options, int width = 80, int height = 25, const std::string& head = "") {
         const std::string script = "trap true INT; cd " + directory.string() + " && before=$(stty -g) && " +
-                                   TORVA_EXECUTABLE + std::string(" ") + options +
+                                   head + TORVA_EXECUTABLE + std::string(" ") + options +
                                    "; rc=$?; [ \"$(stty -g)\" = \"$before\" ] && echo terminal-restored; "
                                    "echo rc=$rc; sleep 60";
         tmux("new-session -d -s torva -x " + std::to_string(width) + " -y " + std::to_string(height) + " '" +
@@ -136,6 +150,8 @@ protected:
 
 TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(writeBytes((directory / "out.wav").string(), earlier));
     startTorva(audioOption());
     waitFor("O L M A R  -  T r a n s m i t t e r");
     waitFor("(D)atei, (K)onfig, (P)arameter, (S)enden, (T)est, e(X)it ?");
@@ -172,7 +188,7 @@ TEST_F(TerminalTest, a_session_from_start_to_goodbye) {
     EXPECT_NE(after.find("terminal-restored"), std::string::npos) << after;
     EXPECT_NE(after.find("rc=0"), std::string::npos) << after;
     EXPECT_EQ(after.find("O L M A R"), std::string::npos) << "the program's screen is gone";
-    EXPECT_TRUE(std::filesystem::exists(directory / "out.wav"));
+    EXPECT_EQ(readBytes((directory / "out.wav").string()), earlier) << "nothing was sent: the WAV stays";
 }
 
 // The first stage of a picture transmission is five seconds of white
@@ -271,6 +287,82 @@ TEST_F(TerminalTest, long_directory_names_sharing_a_prefix_are_told_apart) {
     // letter is how a terminal sends Alt with that letter.
     EXPECT_TRUE(waitUntilGone(".\\picture_~1", 30s)) << screen();
     leave();
+}
+
+// A transmission whose key line cannot be opened is not started, and the
+// operator is told so at every S and T: on the air the transmitter must be
+// keyed. Port 0x300 has no serial device.
+TEST_F(TerminalTest, a_send_whose_key_line_cannot_be_opened_is_not_started) {
+    HardwareSettings hardware;
+    hardware.pttPort = 0x300;
+    ASSERT_TRUE(saveSettings((directory / "TORVA.CFG").string(), hardware, TransmitParameters{}));
+    ASSERT_NO_FATAL_FAILURE(startWithPicture("--settings TORVA.CFG --realtime " + audioOption()));
+    for (const char* key : {"s", "s", "t"}) {
+        const std::string box = command(key, "no serial device stands for port 0x300");
+        EXPECT_TRUE(shows(box, "nothing was sent")) << box;
+        EXPECT_FALSE(shows(box, "Bild senden") || shows(box, "Testsendung")) << box;
+        keys("Space");
+        EXPECT_TRUE(waitUntilGone("no serial device", 30s)) << screen();
+    }
+    const std::string screenAfter = screen();
+    EXPECT_FALSE(shows(screenAfter, "Bild senden") || shows(screenAfter, "Testsendung")) << screenAfter;
+    leave();
+    EXPECT_FALSE(std::filesystem::exists(directory / "out.wav")) << "nothing was sent";
+}
+
+// Once the audio output has failed (here the file size limit stands for a
+// full disk), S and T say why at every try instead of doing nothing.
+TEST_F(TerminalTest, after_the_audio_output_failed_every_send_says_why) {
+    ASSERT_TRUE(writeFaxPicture((directory / "wetter.001").string(), 800, 5, false));
+    startTorva(audioOption(), 80, 25, "ulimit -f 500 && ");
+    waitFor("(D)atei, (K)onfig");
+    // The test signal fails on its way: the failure is told as it happens.
+    command("t", "cannot write the audio to");
+    keys("Space");
+    EXPECT_TRUE(waitUntilGone("cannot write the audio", 30s)) << screen();
+    choosePicture();
+    for (const char* key : {"t", "s"}) {
+        const std::string box = words(command(key, "cannot write the audio to"));
+        EXPECT_TRUE(shows(box, "File too large; nothing more can be sent in this run")) << box;
+        keys("Space");
+        EXPECT_TRUE(waitUntilGone("cannot write the audio", 30s)) << screen();
+    }
+    const std::string after = command("x", "rc=");
+    EXPECT_TRUE(shows(after, "rc=1")) << after;
+}
+
+// The sound device fails while the screen is up: an ALSA configuration whose
+// default device writes to /dev/full. What ALSA and PortAudio write to
+// standard error goes to the log, which is held while the screen is up and
+// comes out after it; the box says what failed and what to do.
+TEST_F(TerminalTest, a_failing_sound_device_leaves_no_library_text_on_the_screen) {
+    const std::filesystem::path configuration = directory / "full.conf";
+    std::ofstream(configuration) << "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"/dev/full\"\n"
+                                    " format \"raw\"\n}\npcm.null {\n type null\n}\n";
+    startTorva("--audio default", 80, 25, "ALSA_CONFIG_PATH=" + configuration.string() + " ");
+    std::string started;
+    for (const auto end = Clock::now() + 60s; Clock::now() < end; std::this_thread::sleep_for(20ms))
+        if (shows(started = screen(), "(D)atei, (K)onfig") || shows(started, "rc=")) break;
+    if (shows(started, "rc=")) GTEST_SKIP() << "no sound device to be had here:\n" << started;
+
+    const std::string box = words(command("t", "failed while playing"));
+    EXPECT_TRUE(shows(box, "No space left on device")) << box;
+    EXPECT_TRUE(shows(box, "--audio FILE.wav")) << box;
+    const auto expectNoLibraryText = [](const std::string& seen) {
+        for (const char* text : {"ALSA", "Expression", "pa_linux_alsa", "Unanticipated"})
+            EXPECT_FALSE(shows(seen, text)) << text << " on the screen:\n" << seen;
+    };
+    expectNoLibraryText(box);
+    keys("Space");
+    EXPECT_TRUE(waitUntilGone("failed while playing", 30s)) << screen();
+    waitFor("(D)atei, (K)onfig");
+    expectNoLibraryText(screen());
+
+    // After the screen the log is on the terminal.
+    const std::string after = command("x", "rc=");
+    EXPECT_TRUE(shows(after, "rc=1")) << after;
+    EXPECT_TRUE(shows(after, "torva: ALSA (pcm_file.c")) << after;
+    EXPECT_TRUE(shows(after, "terminal-restored")) << after;
 }
 
 // While the terminal is too small for the screen it asks to be enlarged,

@@ -59,8 +59,8 @@ public:
     }
     void keys(const std::string& names) const {
         tmux("send-keys -t probe " + names);
-        // Longer than the backend's Esc delay, so that keys sent apart stay apart.
-        std::this_thread::sleep_for(100ms);
+        // Longer than the backend's Esc delay (250 ms), so that keys sent apart stay apart.
+        std::this_thread::sleep_for(300ms);
     }
     std::vector<std::string> screen() const {
         std::vector<std::string> lines;
@@ -131,6 +131,7 @@ TEST(TerminalBackend, draws_the_cells_with_their_glyphs) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TmuxProbe probe(80, 25);
     ASSERT_TRUE(eventually([&] { return probe.screenShows("Dateiparameter"); }));
+    EXPECT_FALSE(probe.screenShows("a line for the log")) << "the log is held while the screen is up";
     const auto lines = probe.screen();
     ASSERT_GE(lines.size(), 14u);
     EXPECT_EQ(lines[1], std::string(21, ' ') + "O L M A R  -  T r a n s m i t t e r");
@@ -187,6 +188,25 @@ TEST(TerminalBackend, maps_the_terminal_keys_to_pc_codes) {
     EXPECT_EQ(probe.codes(), expected);
 }
 
+// Over a slow remote link the bytes of a key's sequence may come apart: an
+// arrow key (Esc O A, as the terminal sends Up in the keypad mode the
+// backend sets) whose Esc comes 60 ms before the rest is still the arrow
+// key (read as the Esc key it would leave the program), and so is Alt+D.
+TEST(TerminalBackend, a_key_whose_sequence_comes_split_is_still_that_key) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxProbe probe(80, 25);
+    ASSERT_TRUE(eventually([&] { return probe.screenShows("Dateiparameter"); }));
+    for (const char* rest : {"4f 41", "64"}) {
+        probe.tmux("send-keys -t probe -H 1b");
+        std::this_thread::sleep_for(60ms);
+        probe.tmux(std::string("send-keys -t probe -H ") + rest);
+        std::this_thread::sleep_for(300ms);
+    }
+    probe.keys("q");
+    ASSERT_TRUE(eventually([&] { return probe.codes().size() >= 5; }));
+    EXPECT_EQ(probe.codes(), (std::vector<int>{0, 72, 0, 32, 'q'}));
+}
+
 TEST(TerminalBackend, asks_a_small_terminal_to_be_enlarged_and_goes_on_when_it_is) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TmuxProbe probe(60, 20);
@@ -222,6 +242,8 @@ TEST(TerminalBackend, restores_the_terminal_when_torva_is_terminated) {
     ASSERT_EQ(kill(probe.pid(), SIGTERM), 0);
     expectCookedModes(modesAfter(probe));
     EXPECT_FALSE(probe.screenShows("Dateiparameter")) << "still on the full-screen page";
+    EXPECT_TRUE(eventually([&] { return probe.screenShows("torva_terminal_probe: a line for the log"); }))
+        << "the log is written out on the way out of a signal too";
 }
 
 }  // namespace

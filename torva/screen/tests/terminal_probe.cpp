@@ -1,7 +1,8 @@
 // A tiny torva screen on the real terminal, for the terminal tests: it draws
 // a framed box over a main screen, then reads keys and records each code in
 // the file named by its argument (after a first line with its process id),
-// until it reads 'q'.
+// until it reads 'q'. A line it writes to standard error at the start
+// belongs to the log.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     console.setKeySource(&terminal);
+    // Held off the screen while it is up, written out after it.
+    std::fprintf(stderr, "torva_terminal_probe: a line for the log\n");
 
     console.setAttribute(31);
     console.clearWindow();
