@@ -20,14 +20,28 @@ struct Range {
     double low, high;
 };
 
+// [ADDR:]PORT, ADDR a name or address ([...] around one of IPv6).
+bool listenAddress(const std::string& value, std::string& address, int& port) {
+    const size_t colon = value.rfind(':');
+    address = colon == std::string::npos ? "127.0.0.1" : value.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
+    double n = 0;
+    if (address.empty() || !number(std::string_view(value).substr(colon + 1), 0, 65535, n) || n != std::floor(n))
+        return false;
+    port = int(n);
+    if (port == 0) port = -1;  // any free port, the log says which
+    return true;
+}
+
 // The options, in the order of kOptions.
 enum Option { help, version, noApt, force, view, mode, settings, audio, lpm, white, black, aptStart, aptStop,
-              pixels, channel };
+              pixels, channel, live, serve };
 constexpr OptionName kOptions[] = {
     {"--help", false},     {"--version", false},  {"--no-apt", false},    {"--force", false},
     {"--view", false},     {"--mode", true},      {"--settings", true},   {"--audio", true},
     {"--lpm", true},       {"--white", true},     {"--black", true},      {"--apt-start", true},
-    {"--apt-stop", true},  {"--pixels", true},    {"--channel", true},
+    {"--apt-stop", true},  {"--pixels", true},    {"--channel", true},   {"--live", true},
+    {"--serve", true},
 };
 
 }  // namespace
@@ -38,6 +52,9 @@ const char* usageText() {
            "  OUTPUT               base name of OUTPUT.001 and OUTPUT.png, OUTPUT-1... for several pictures\n"
            "                       (default: INPUT-rx, INPUT without its extension)\n"
            "  --audio DEVICE       receive live from a sound device (default, or a part of its name)\n"
+           "  --live -             receive live from a WAV stream on standard input (or a named pipe)\n"
+           "  --serve [ADDR:]PORT  with --audio or --live: serve the station page there (address\n"
+           "                       default 127.0.0.1; 0.0.0.0 opens it to the network; PORT 0: any)\n"
            "  --mode MODE          auto (default), wefax576, wefax288 or torva\n"
            "  --settings FILE      torva's TORVA.CFG for --mode torva\n"
            "  --lpm N              lines per minute (30 to 480)\n"
@@ -123,6 +140,15 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
             case audio:
                 line.audioDevice = value;
                 break;
+            case live:
+                line.liveInput = value;
+                break;
+            case serve:
+                if (!listenAddress(value, line.serveAddress, line.servePort)) {
+                    error = "--serve: " + value + " is not [ADDR:]PORT with PORT from 0 (any free one) to 65535";
+                    return -1;
+                }
+                break;
             case lpm:
                 if (!numeric({30, 480}, o.linesPerMinute)) return -1;
                 break;
@@ -153,9 +179,17 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::
         }
     }
     if (line.help || line.version) return 0;
-    const size_t wanted = line.audioDevice.empty() ? 1 : 0;
+    if (!line.audioDevice.empty() && !line.liveInput.empty()) {
+        error = "--audio and --live: give one of them";
+        return -1;
+    }
+    if (line.servePort && !isLive(line)) {
+        error = "--serve goes with --audio or --live";
+        return -1;
+    }
+    const size_t wanted = isLive(line) ? 0 : 1;
     if (positional.size() < wanted || positional.size() > wanted + 1) {
-        error = line.audioDevice.empty() ? "give one INPUT and at most one OUTPUT" : "with --audio give at most one OUTPUT";
+        error = wanted ? "give one INPUT and at most one OUTPUT" : "with --audio or --live give at most one OUTPUT";
         return -1;
     }
     if (wanted == 1) line.input = positional[0];

@@ -14,6 +14,9 @@ constexpr double kLookEvery = 2.0;     // seconds of audio between two looks
 constexpr double kLookBack = 14.0;     // seconds of the stream one look sees
 constexpr double kKeepBefore = 3.0;    // seconds kept before a start tone
 constexpr double kCarrierGone = 30.0;  // seconds without carrier end a transmission
+// Seconds between two readings of the lines for a watcher during a picture:
+// a line is shown well within a second of its arrival.
+constexpr double kPreviewEvery = 0.25;
 
 }  // namespace
 
@@ -30,15 +33,25 @@ LiveReceiver::LiveReceiver(unsigned rate, const ReceiverOptions& options, Pictur
 void LiveReceiver::feed(std::span<const float> audio) {
     // In pieces up to the next look, so a long piece is looked at throughout.
     const auto every = size_t(kLookEvery * rate_);
+    const auto previewEvery = size_t(kPreviewEvery * rate_);
     while (!audio.empty()) {
-        const size_t piece = std::min(audio.size(), lastLook_ + every - consumed_);
+        // During a picture a watcher sees its lines between the looks too.
+        const bool previewing = watched() && previewPhasing_ && receiving_;
+        size_t next = lastLook_ + every;
+        if (previewing) next = std::min(next, lastPreview_ + previewEvery);
+        const size_t piece = std::min(audio.size(), std::max(next, consumed_ + 1) - consumed_);
+        if (observer_) observer_->audio(audio.first(piece), rate_);
         demodulator_.push(audio.first(piece), track_);
         kept_.insert(kept_.end(), audio.begin(), audio.begin() + std::ptrdiff_t(piece));
         consumed_ += piece;
         audio = audio.subspan(piece);
         if (consumed_ - lastLook_ >= every) {
             lastLook_ = consumed_;
+            lastPreview_ = consumed_;
             look();
+        } else if (previewing && consumed_ - lastPreview_ >= previewEvery) {
+            lastPreview_ = consumed_;
+            updatePreview();
         }
     }
 }
@@ -61,8 +74,15 @@ FrequencyTrack LiveReceiver::slice(double from, double to) const {
     return part;
 }
 
+void LiveReceiver::tellState(LiveStage stage) {
+    state_.stage = stage;
+    state_.line = previewPicture_.lines;
+    if (observer_) observer_->state(state_);
+}
+
 void LiveReceiver::updatePreview() {
     if (!previewPhasing_) {
+        if (state_.stage == LiveStage::startTone && now() > startTone_.end) tellState(LiveStage::phasing);
         PhasingSearch search;
         search.from = startTone_.end;
         search.to = now();
@@ -83,6 +103,10 @@ void LiveReceiver::updatePreview() {
         previewStart_ = pictureStart(*phasing, phasingKindOf(*phasing, startTone_));
         previewPicture_.lines = 0;
         previewPicture_.levels.clear();
+        state_.linesPerMinute = options_.model.linesPerMinute.value_or(std::round(60 / phasing->linePeriod));
+        state_.clockPpm = (phasing->linePeriod * state_.linesPerMinute / 60 - 1) * 1e6;
+        state_.tuningOffset = phasing->white - options_.model.white.value_or(2300);
+        tellState(LiveStage::picture);
     }
     const Phasing& phasing = *previewPhasing_;
     const double period = phasing.linePeriod;
@@ -95,8 +119,13 @@ void LiveReceiver::updatePreview() {
     readLines(slice(from - 0.1, from + part.lines * period + 0.1), from, period, phasing.black, phasing.white, part,
               nullptr);
     previewPicture_.levels.insert(previewPicture_.levels.end(), part.levels.begin(), part.levels.end());
+    const auto width = size_t(part.width);
+    if (observer_)
+        for (int y = 0; y < part.lines; ++y)
+            observer_->line(previewPicture_.lines + y, std::span(part.levels).subspan(size_t(y) * width, width));
     previewPicture_.lines = complete;
-    preview_(previewPicture_);
+    if (preview_) preview_(previewPicture_);
+    if (state_.stage == LiveStage::picture || state_.stage == LiveStage::stop) tellState(state_.stage);
 }
 
 void LiveReceiver::look() {
@@ -108,7 +137,7 @@ void LiveReceiver::look() {
     // Waiting for a start tone, only the last look's seconds of the track
     // are ever looked at again; during a picture the preview reads it.
     const auto keepTrack = size_t(kLookBack * track_.rate);
-    if ((!receiving_ || !preview_) && track_.frequency.size() > 2 * keepTrack) {
+    if ((!receiving_ || !watched()) && track_.frequency.size() > 2 * keepTrack) {
         const size_t drop = track_.frequency.size() - keepTrack;
         track_.frequency.erase(track_.frequency.begin(), track_.frequency.begin() + std::ptrdiff_t(drop));
         track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(drop));
@@ -125,6 +154,15 @@ void LiveReceiver::look() {
             carrierLevel_ = presenceLevel(recent);
             quietSince_ = -1;
             previewPhasing_.reset();
+            previewPicture_.lines = 0;
+            if (observer_) {
+                state_ = LiveState{};
+                state_.ioc = options_.model.ioc ? options_.model.ioc : iocOfStartRate(tone.rate);
+                state_.width = previewPicture_.width = pictureWidthOf(options_.model, state_.ioc);
+                state_.white = options_.model.white.value_or(2300);
+                state_.black = options_.model.black.value_or(std::min(1500.0, state_.white - 100));
+                tellState(LiveStage::startTone);
+            }
             if (monitor_) monitor_->stage("APT start tone: receiving");
             break;
         }
@@ -153,7 +191,11 @@ void LiveReceiver::look() {
         quietSince_ = -1;
     }
     const bool gone = quietSince_ >= 0 && now() - quietSince_ > kCarrierGone;
-    if (preview_) updatePreview();
+    if (watched()) updatePreview();
+    // A stop tone under test ends the picture unless the receiver finds it
+    // part of the picture.
+    if (stopped && state_.stage == LiveStage::picture) tellState(LiveStage::stop);
+    else if (!stopped && state_.stage == LiveStage::stop) tellState(LiveStage::picture);
     if (gone) {
         receiveKept(true);
     } else if (stopped && lastStopTried_ < now() - kLookBack) {
@@ -181,6 +223,8 @@ bool LiveReceiver::receiveKept(bool whatever) {
     }
     if (complete || reception.status == ReceptionStatus::cutOff) sink_(reception, startAt_);
     receiving_ = false;
+    state_.linesPerMinute = 0;
+    tellState(LiveStage::waiting);
     // Its tones are done with: the stop tone is no new start.
     ignoreBefore_ = now();
     // What was received is done with; the look goes on from here.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fm_demodulator.h"
+#include "live_observer.h"
 #include "receiver.h"
 
 class LiveReceiver {
@@ -28,6 +29,9 @@ public:
     // good enough to watch), width pixels a line.
     using PreviewSink = std::function<void(const ReceivedPicture& soFar)>;
     void setPreview(PreviewSink sink, int width);
+    // Told of the audio, the state and each line as they come; with an
+    // observer the lines are read at the picture's own width.
+    void setObserver(LiveObserver* observer) { observer_ = observer; }
 
     void feed(std::span<const float> audio);
     // The stream has ended: a transmission under way is received as far as it came.
@@ -42,6 +46,8 @@ private:
     bool receiveKept(bool whatever);
     FrequencyTrack slice(double from, double to) const;  // seconds of the stream
     void updatePreview();
+    bool watched() const { return preview_ || observer_; }
+    void tellState(LiveStage stage);
     double now() const { return double(consumed_) / rate_; }
 
     unsigned rate_;
@@ -66,4 +72,7 @@ private:
     std::optional<Phasing> previewPhasing_;
     double previewStart_ = 0;
     ReceivedPicture previewPicture_;   // seconds: tones before this belong to a picture received
+    size_t lastPreview_ = 0;           // input samples fed at the last preview
+    LiveObserver* observer_ = nullptr;
+    LiveState state_;
 };

@@ -1,5 +1,6 @@
 #include "live_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,7 +19,14 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) { interrupted = 1; }
+// A stream's descriptor and one open on /dev/null: Ctrl-C puts the one over
+// the other, so that a read waiting for a stream that has stopped
+// delivering ends (dup2 may be called in a signal handler).
+volatile std::sig_atomic_t streamToEnd = -1, nothingMore = -1;
+void onInterrupt(int) {
+    interrupted = 1;
+    if (streamToEnd >= 0 && nothingMore >= 0) ::dup2(nothingMore, streamToEnd);
+}
 
 // The terminal in a mode where a key arrives at once and is not shown,
 // restored on the way out.
@@ -80,9 +88,12 @@ void showPreview(const ReceivedPicture& picture) {
 
 }  // namespace
 
-int runLiveSession(const CommandLine& line, const ReceiverOptions& options, ReceptionMonitor& monitor) {
+int runLiveSession(const CommandLine& line, const ReceiverOptions& options, ReceptionMonitor& monitor,
+                   LiveObserver* observer) {
     std::string error;
-    std::unique_ptr<SoundCapture> capture = openSoundCapture(line.audioDevice, line.channel, error);
+    std::unique_ptr<SoundCapture> capture = line.liveInput.empty()
+                                                ? openSoundCapture(line.audioDevice, line.channel, error)
+                                                : openStreamCapture(line.liveInput, line.channel, error);
     if (!capture) {
         std::fprintf(stderr, "olmar-rx: %s\n", error.c_str());
         return 1;
@@ -99,12 +110,18 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
             std::fprintf(stderr, "olmar-rx: %s\n", writeError.c_str());
             return;
         }
+        const bool complete = reception.status == ReceptionStatus::received;
         std::fprintf(stderr, "olmar-rx: wrote %s.001 and %s.png (%d x %d)%s\n", base.c_str(), base.c_str(),
-                     picture.width, picture.lines,
-                     reception.status == ReceptionStatus::received ? "" : ", cut off");
+                     picture.width, picture.lines, complete ? "" : ", cut off");
+        if (observer) {
+            const OutputNames names = outputNames(base);
+            observer->written(picture, {names.fax, names.png, picture.width, picture.lines, reception.report.ioc,
+                                        reception.report.linesPerMinute, complete});
+        }
         if (line.view) showPreview(picture);
-        anyComplete = anyComplete || reception.status == ReceptionStatus::received;
+        anyComplete = anyComplete || complete;
     }, &monitor);
+    live.setObserver(observer);
 
     if (line.view && ::isatty(STDERR_FILENO) == 1) {
         // The picture as it arrives, drawn over the top of the terminal.
@@ -119,21 +136,26 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
     struct sigaction action{}, previous{};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
+    streamToEnd = capture->descriptor();
+    nothingMore = streamToEnd >= 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
     ::sigaction(SIGINT, &action, &previous);
-    std::fprintf(stderr, "olmar-rx: listening on %s at %u Hz; Ctrl-C or a key ends\n", line.audioDevice.c_str(),
-                 capture->rate());
+    std::fprintf(stderr, "olmar-rx: listening on %s at %u Hz; Ctrl-C%s ends\n", capture->source().c_str(),
+                 capture->rate(), line.liveInput.empty() ? " or a key" : " or the stream's end");
     {
         KeyWatch keys;
         std::vector<float> block(capture->rate() / 10);
         while (!interrupted && !keys.keyPressed()) {
             if (!capture->read(block)) {
-                std::fprintf(stderr, "olmar-rx: the sound device stopped delivering\n");
+                std::fprintf(stderr, "olmar-rx: %s\n", capture->ended().c_str());
                 break;
             }
             live.feed(block);
         }
     }
     ::sigaction(SIGINT, &previous, nullptr);
+    if (nothingMore >= 0) ::close(nothingMore);
+    streamToEnd = -1;
+    nothingMore = -1;
     live.finish();
     return anyComplete ? 0 : 1;
 }

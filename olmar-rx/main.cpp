@@ -2,7 +2,9 @@
 // transmission in, the picture as a fax picture file and a PNG out.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "audio_input.h"
@@ -13,6 +15,8 @@
 #include "receiver.h"
 #include "reception_stream.h"
 #include "settings_file.h"
+#include "station_board.h"
+#include "station_server.h"
 
 namespace {
 
@@ -156,9 +160,19 @@ int main(int argc, char** argv) {
     applyOverrides(options.model, line.overrides);
     options.torva = torva;
     options.noApt = line.noApt;
-    if (!line.audioDevice.empty()) {
+    if (isLive(line)) {
         StderrMonitor monitor;
-        return runLiveSession(line, options, monitor);
+        if (!line.servePort) return runLiveSession(line, options, monitor);
+        // The station page lists the folder the pictures are written to.
+        const std::string folder = std::filesystem::path(line.output).parent_path().string();
+        StationBoard board(folder);
+        StationServer server(board, folder);
+        if (server.start(line.serveAddress, std::max(line.servePort, 0), error) != 0) return fail(error);
+        const bool bracket = line.serveAddress.find(':') != std::string::npos;
+        std::fprintf(stderr, "olmar-rx: station page at http://%s%s%s:%d/%s\n", bracket ? "[" : "",
+                     line.serveAddress.c_str(), bracket ? "]" : "", server.port(),
+                     line.serveAddress == "0.0.0.0" || line.serveAddress == "::" ? " (open to the network)" : "");
+        return runLiveSession(line, options, monitor, &board);
     }
     return receiveFile(line, options);
 }

@@ -72,12 +72,6 @@ bool mayStart(const AptTone& tone, const AptRates& rates) {
                        [&](double r) { return std::abs(tone.rate - r) <= kLargestMistuning; });
 }
 
-int iocOfStartRate(double rate) {
-    if (rateMatches(rate, kWefax576.aptStart)) return 576;
-    if (rateMatches(rate, kWefax288.aptStart)) return 288;
-    return 0;
-}
-
 // torva's black carrier before the stop tone reads as whole black lines at
 // the foot of the picture; they are not part of it.
 void dropBlackCarrier(ReceivedPicture& picture, double period) {
@@ -197,6 +191,16 @@ std::optional<Phasing> linesFromPicture(const FrequencyTrack& track, double from
 }
 
 }  // namespace
+
+int iocOfStartRate(double rate) {
+    if (rateMatches(rate, kWefax576.aptStart)) return 576;
+    if (rateMatches(rate, kWefax288.aptStart)) return 288;
+    return 0;
+}
+
+int pictureWidthOf(const TransmissionModel& model, int ioc) {
+    return model.pixels ? *model.pixels : ioc ? pixelsOfIoc(ioc) : kDefaultPixels;
+}
 
 PhasingKind phasingKindOf(const Phasing& phasing, const std::optional<AptTone>& start) {
     if (isOurPulse(phasing)) return PhasingKind::ours;
@@ -422,7 +426,7 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
     }
 
     ReceivedPicture& picture = reception.picture;
-    picture.width = model.pixels ? *model.pixels : report.ioc ? pixelsOfIoc(report.ioc) : kDefaultPixels;
+    picture.width = pictureWidthOf(model, report.ioc);
     // The NOAA form's lines begin before the picture does, by the white;
     // the stop tone may come a little early against where the picture's
     // line start was put (a centred pulse read on the NOAA form).

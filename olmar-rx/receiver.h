@@ -128,6 +128,11 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
 // Reads the lines of a transmission found into reception.picture.
 void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor = nullptr);
 
+// The IOC a start tone of this rate announces, 0 for none of the standard's.
+int iocOfStartRate(double rate);
+// Pixels per line of the picture: as given, else by the IOC, else 1809.
+int pictureWidthOf(const TransmissionModel& model, int ioc);
+
 // The form of a phasing: ours by the pulse's width (torva sends its own
 // phasing in the standard modes too, and taking its pulse for another
 // form's would shift every line); of the 5 % pulses, the NOAA form's comes

@@ -10,14 +10,16 @@ namespace {
 
 class PortAudioCapture final : public SoundCapture {
 public:
-    PortAudioCapture(PaStream* stream, unsigned rate, int channels, int channel)
-        : stream_(stream), rate_(rate), channels_(channels), channel_(channel) {}
+    PortAudioCapture(PaStream* stream, std::string name, unsigned rate, int channels, int channel)
+        : stream_(stream), name_(std::move(name)), rate_(rate), channels_(channels), channel_(channel) {}
     ~PortAudioCapture() override {
         Pa_StopStream(stream_);
         Pa_CloseStream(stream_);
         Pa_Terminate();
     }
     unsigned rate() const override { return rate_; }
+    std::string source() const override { return name_; }
+    std::string ended() const override { return "the sound device stopped delivering"; }
     bool read(std::span<float> out) override {
         frames_.resize(out.size() * size_t(channels_));
         const PaError result = Pa_ReadStream(stream_, frames_.data(), static_cast<unsigned long>(out.size()));
@@ -29,6 +31,7 @@ public:
 
 private:
     PaStream* stream_;
+    std::string name_;
     unsigned rate_;
     int channels_, channel_;
     std::vector<float> frames_;
@@ -104,5 +107,5 @@ std::unique_ptr<SoundCapture> openSoundCapture(const std::string& device, int ch
         error = std::string(info->name) + ": cannot record from it";
         return nullptr;
     }
-    return std::make_unique<PortAudioCapture>(stream, unsigned(rate), channel, channel);
+    return std::make_unique<PortAudioCapture>(stream, device, unsigned(rate), channel, channel);
 }

@@ -365,6 +365,26 @@ TEST_F(TerminalTest, a_failing_sound_device_leaves_no_library_text_on_the_screen
     EXPECT_TRUE(shows(after, "terminal-restored")) << after;
 }
 
+// S with a picture whose modul is not the IOC of the APT start tone sends
+// it all the same; the line that says so goes to the log, which the
+// terminal shows after the screen, not onto the screen.
+TEST_F(TerminalTest, a_modul_that_is_not_the_modes_ioc_is_named_in_the_log) {
+    const std::string settings = (directory / "wefax.cfg").string();
+    TransmitParameters wefax576;
+    wefax576.aptStart = 300;
+    wefax576.aptStop = 450;
+    wefax576.frequencySwing = 800;
+    ASSERT_TRUE(saveSettings(settings, HardwareSettings{}, wefax576));
+    ASSERT_NO_FATAL_FAILURE(startWithPicture(audioOption() + " --settings " + settings));  // modul 288
+    command("s", "Bild senden");
+    EXPECT_TRUE(waitUntilGone("Bild senden", 30s)) << screen();
+    EXPECT_FALSE(shows(screen(), "has modul")) << screen();
+    const std::string after = command("x", "rc=");
+    EXPECT_TRUE(shows(after, "torva: wetter.001 has modul 288, but the APT start tone of 300 Hz"))
+        << after;
+    EXPECT_TRUE(shows(after, "rc=0")) << after;
+}
+
 // While the terminal is too small for the screen it asks to be enlarged,
 // and keys wait for that; but any key stops a transmission, and so does
 // Ctrl-C.
