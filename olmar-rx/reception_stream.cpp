@@ -170,7 +170,6 @@ void ReceptionStream::look(bool ending) {
         }
         from_ = next;
     }
-    if (ending) return;
     if (underWay_) {
         nextLook_ = audio_.size() + window_ / 2;
         return;

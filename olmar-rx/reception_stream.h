@@ -47,7 +47,8 @@ public:
 
 private:
     // Finds and receives the transmissions of what is held; ending: the
-    // recording has ended, so a transmission at the end is as far as it came.
+    // recording (or the carrier) has ended, so a transmission at the end is
+    // as far as it came.
     void look(bool ending);
     // A cheap look, while a transmission runs past the window: where the
     // last APT tone since the seconds given ended, if one came (one may end

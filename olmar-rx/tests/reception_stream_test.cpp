@@ -1,7 +1,8 @@
 // A long recording through the reception stream: transmissions minutes
 // apart in band noise, fed in the pieces a file is read in. Every picture
 // comes out whole and in order, and what the stream holds stays within a
-// window and one transmission, however long the recording.
+// window and one transmission, however long the recording; a sender that
+// stops without a stop tone gives its picture cut when the carrier ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +19,42 @@ void appendQuiet(FaxRecording& recording, double seconds) {
     recording.audio.samples.resize(recording.audio.samples.size() + size_t(seconds * recording.audio.rate), 0.0f);
 }
 
-TEST(ReceptionStream, receives_every_transmission_of_a_long_recording_in_bounded_memory) {
+struct Streamed {
+    std::vector<Reception> received;
+    Reception last;
+    double mostHeldSeconds = 0;
+};
+
+// Through the stream in the pieces a file is read in.
+Streamed stream(const Audio& audio) {
+    Streamed out;
+    ReceptionStream stream(audio.rate, {}, [&](Reception&& reception) { out.received.push_back(std::move(reception)); });
+    const std::span<const float> samples(audio.samples);
+    size_t mostHeld = 0;
+    for (size_t at = 0; at < samples.size(); at += 4096) {
+        stream.push(samples.subspan(at, std::min<size_t>(4096, samples.size() - at)));
+        mostHeld = std::max(mostHeld, stream.held());
+    }
+    out.last = stream.finish();
+    out.mostHeldSeconds = double(mostHeld) / audio.rate;
+    std::printf("held at most %.0f s of a %.0f s recording\n", out.mostHeldSeconds,
+                double(samples.size()) / audio.rate);
+    return out;
+}
+
+FaxSignalSetup shortCharts() {
     FaxSignalSetup setup;
     setup.form = SenderForm::torva;
     setup.ioc = 288;
+    return setup;
+}
+
+constexpr int kLines = 120;
+
+TEST(ReceptionStream, receives_every_transmission_of_a_long_recording_in_bounded_memory) {
+    const FaxSignalSetup setup = shortCharts();
     const int width = pixelsOfIoc(setup.ioc);
-    constexpr int kTransmissions = 3, kLines = 120;
+    constexpr int kTransmissions = 3;
     constexpr double kApart = 360;  // seconds of noise between transmissions
     FaxRecording recording;
     recording.audio.rate = setup.rate;
@@ -33,16 +64,9 @@ TEST(ReceptionStream, receives_every_transmission_of_a_long_recording_in_bounded
     }
     addNoise(recording.audio, 20, 5);
 
-    std::vector<Reception> received;
-    ReceptionStream stream(setup.rate, {}, [&](Reception&& reception) { received.push_back(std::move(reception)); });
-    const std::span<const float> audio(recording.audio.samples);
-    size_t mostHeld = 0;
-    for (size_t at = 0; at < audio.size(); at += 4096) {
-        stream.push(audio.subspan(at, std::min<size_t>(4096, audio.size() - at)));
-        mostHeld = std::max(mostHeld, stream.held());
-    }
-    EXPECT_EQ(stream.finish().status, ReceptionStatus::received);
-
+    const Streamed streamed = stream(recording.audio);
+    const std::vector<Reception>& received = streamed.received;
+    EXPECT_EQ(streamed.last.status, ReceptionStatus::received);
     ASSERT_EQ(received.size(), size_t(kTransmissions));
     for (int n = 0; n < kTransmissions; ++n) {
         const Reception& reception = received[size_t(n)];
@@ -56,9 +80,27 @@ TEST(ReceptionStream, receives_every_transmission_of_a_long_recording_in_bounded
         EXPECT_EQ(c.shiftX, 0) << "transmission " << n + 1;
     }
     // A window and a transmission, not the whole recording.
-    const double seconds = double(audio.size()) / setup.rate, heldSeconds = double(mostHeld) / setup.rate;
-    std::printf("held at most %.0f s of a %.0f s recording\n", heldSeconds, seconds);
-    EXPECT_LT(heldSeconds, 400);
+    EXPECT_LT(streamed.mostHeldSeconds, 400);
+}
+
+TEST(ReceptionStream, a_transmission_whose_carrier_ends_without_a_stop_tone_is_received_cut_and_the_next_one_found) {
+    const FaxSignalSetup setup = shortCharts();
+    const int width = pixelsOfIoc(setup.ioc);
+    FaxRecording recording;
+    recording.audio.rate = setup.rate;
+    appendTransmission(recording, setup, chart(ChartKind::framed, width, 4 * kLines));
+    // The sender stops at 3/4 of the picture; hours of silence could follow.
+    recording.audio.samples.resize(size_t(timeInPicture(recording.pictures[0], 0.75) * setup.rate));
+    appendQuiet(recording, 600);
+    appendTransmission(recording, setup, chart(ChartKind::grid, width, kLines));
+
+    const Streamed streamed = stream(recording.audio);
+    ASSERT_EQ(streamed.received.size(), 2u);
+    EXPECT_EQ(streamed.received[0].status, ReceptionStatus::cutOff);
+    EXPECT_GE(streamed.received[0].picture.lines, 3 * kLines);
+    EXPECT_EQ(streamed.received[1].status, ReceptionStatus::received);
+    EXPECT_NEAR(streamed.received[1].picture.lines, kLines, 2);
+    EXPECT_LT(streamed.mostHeldSeconds, 600);
 }
 
 }  // namespace
