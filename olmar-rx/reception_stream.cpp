@@ -47,7 +47,7 @@ double trackEnd(const FrequencyTrack& track) { return track.firstTime + double(t
 }  // namespace
 
 ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, PictureSink sink,
-                                 ReceptionMonitor* monitor, double windowSeconds)
+                                 ReceptionMonitor* monitor)
     : rate_(rate),
       options_(options),
       sink_(std::move(sink)),
@@ -58,7 +58,7 @@ ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, 
     track_.firstTime = trackStart_ = from_ = demodulator_.firstTime();
     // Each second held costs its samples and the track's frequency and amplitude.
     const double bytesPerSecond = double(sizeof(float)) * (rate + 2 * track_.rate);
-    const double seconds = windowSeconds > 0 ? windowSeconds : std::max(kShortestWindow, kWindowBudget / bytesPerSecond);
+    const double seconds = std::max(kShortestWindow, kWindowBudget / bytesPerSecond);
     window_ = nextLook_ = size_t(seconds * rate);
 }
 

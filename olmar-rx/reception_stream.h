@@ -32,9 +32,8 @@ class ReceptionStream {
 public:
     using PictureSink = std::function<void(Reception&& reception)>;
 
-    // windowSeconds 0 takes the window kWindowBudget gives the rate.
     ReceptionStream(unsigned rate, const ReceiverOptions& options, PictureSink sink,
-                    ReceptionMonitor* monitor = nullptr, double windowSeconds = 0);
+                    ReceptionMonitor* monitor = nullptr);
 
     void push(std::span<const float> audio);
     // The recording has ended: every transmission left is received. When
