@@ -9,7 +9,7 @@ constexpr size_t kRefusalBacklog = 64;
 
 }  // namespace
 
-ConnectionPool::ConnectionPool(size_t serving, size_t refusing) {
+ConnectionPool::ConnectionPool(size_t serving, size_t refusing) : servingCount_(serving) {
     for (size_t i = 0; i < serving + refusing; ++i) threads_.emplace_back([this, i, serving] { run(i >= serving); });
 }
 
@@ -19,7 +19,8 @@ bool ConnectionPool::refusing() { return refusingThread; }
 
 void ConnectionPool::enqueue(std::function<void()> connection) {
     std::unique_lock lock(mutex_);
-    if (serving_.size() < idle_) {
+    if (busy_ < servingCount_) {
+        ++busy_;
         serving_.push_back(std::move(connection));
     } else {
         room_.wait(lock, [&] { return refusing_.size() < kRefusalBacklog || shutdown_; });
@@ -47,9 +48,7 @@ void ConnectionPool::run(bool refusing) {
         std::function<void()> connection;
         {
             std::unique_lock lock(mutex_);
-            if (!refusing) ++idle_;
             work_.wait(lock, [&] { return !jobs.empty() || shutdown_; });
-            if (!refusing) --idle_;
             if (jobs.empty()) return;
             connection = std::move(jobs.front());
             jobs.pop_front();
@@ -57,5 +56,9 @@ void ConnectionPool::run(bool refusing) {
         }
         // Serves the connection and closes it.
         connection();
+        if (!refusing) {
+            std::lock_guard lock(mutex_);
+            --busy_;
+        }
     }
 }

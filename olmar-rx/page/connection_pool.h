@@ -32,7 +32,10 @@ private:
     std::mutex mutex_;
     std::condition_variable work_, room_;
     std::deque<std::function<void()>> serving_, refusing_;
-    size_t idle_ = 0;  // serving threads waiting for a connection
+    // Connections being served or handed to a serving thread: counted from
+    // the hand-over to the connection's end, not by the threads that wait,
+    // so that a thread not yet (or not again) waiting is no reason to refuse.
+    size_t servingCount_, busy_ = 0;
     bool shutdown_ = false;
     std::vector<std::thread> threads_;
 };
