@@ -114,23 +114,32 @@ int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
         reader.rate(), options,
         [&](Reception&& reception) { writeFailed = writeFailed || series.add(std::move(reception), error) != 0; },
         &monitor);
+    const std::vector<PictureSeries::Entry>& entries = series.entries();
+    // The pictures already written are told also when a later step fails.
+    const auto summariseWritten = [&] {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].where.empty())
+                summarise(int(i + 1), int(entries.size()), entries[i].reception, entries[i].where);
+    };
+    const auto failAfterWritten = [&](const std::string& message) {
+        summariseWritten();
+        return fail(message);
+    };
     std::vector<float> piece;
     for (;;) {
         const long got = reader.read(piece, kPieceFrames, error);
-        if (got < 0) return fail(error);
+        if (got < 0) return failAfterWritten(error);
         if (got == 0) break;
         stream.push(piece);
-        if (writeFailed) return fail(error);
+        if (writeFailed) return failAfterWritten(error);
     }
     const Reception none = stream.finish();
-    if (writeFailed || series.finish(error) != 0) return fail(error);
-    const std::vector<PictureSeries::Entry>& entries = series.entries();
+    if (writeFailed || series.finish(error) != 0) return failAfterWritten(error);
     if (entries.empty()) return fail(refusal(none.status));
-    bool allComplete = true;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        allComplete = allComplete && entries[i].reception.status == ReceptionStatus::received;
-        summarise(int(i + 1), int(entries.size()), entries[i].reception, entries[i].where);
-    }
+    summariseWritten();
+    const bool allComplete = std::all_of(entries.begin(), entries.end(), [](const PictureSeries::Entry& entry) {
+        return entry.reception.status == ReceptionStatus::received;
+    });
     return allComplete ? 0 : 1;
 }
 
