@@ -171,6 +171,15 @@ TEST(Program, writes_no_strip_of_a_few_lines_and_names_each_picture_of_a_recordi
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
     for (const char* name : {"two-rx-1.001", "two-rx-2.001"}) EXPECT_EQ(readFaxPicture(folder.file(name)).lines, kLines) << name;
     EXPECT_FALSE(std::filesystem::exists(folder.file("two-rx.001")));
+    // Pictures are written as they are received: when the second's names
+    // are taken, the first is written and told, the second refused.
+    std::filesystem::remove(folder.file("two-rx-1.001"));
+    std::filesystem::remove(folder.file("two-rx-1.png"));
+    run = runRx(folder, "--pixels 200 two.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("picture 1 of 2"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("two-rx-2.001: exists"), std::string::npos) << run.errors;
+    EXPECT_EQ(readFaxPicture(folder.file("two-rx-1.001")).lines, kLines);
 }
 
 TEST(Program, refuses_what_holds_no_picture) {
