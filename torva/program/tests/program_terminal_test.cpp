@@ -361,7 +361,9 @@ TEST_F(TerminalTest, a_failing_sound_device_leaves_no_library_text_on_the_screen
     // After the screen the log is on the terminal.
     const std::string after = command("x", "rc=");
     EXPECT_TRUE(shows(after, "rc=1")) << after;
-    EXPECT_TRUE(shows(after, "torva: ALSA (pcm_file.c")) << after;
+    // The log may be longer than the terminal: look in its scrollback too.
+    const std::string log = tmux("capture-pane -p -S -1000 -t torva");
+    EXPECT_TRUE(shows(log, "torva: ALSA (pcm_file.c")) << log;
     EXPECT_TRUE(shows(after, "terminal-restored")) << after;
 }
 
