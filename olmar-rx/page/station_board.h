@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "band_spectrum.h"
+#include "tuning_strip.h"
 #include "gallery.h"
 #include "live_observer.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "band_spectrum.h"
+#include "tuning_strip.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "band_spectrum.h"
+#include "tuning_strip.h"
 
 #include <fftw3.h>
 
