@@ -193,8 +193,8 @@ std::optional<Phasing> linesFromPicture(const FrequencyTrack& track, double from
 }  // namespace
 
 int iocOfStartRate(double rate) {
-    if (rateMatches(rate, kWefax576.aptStart)) return 576;
-    if (rateMatches(rate, kWefax288.aptStart)) return 288;
+    if (rateMatches(rate, kWefax576.aptStart)) return kWefax576.ioc;
+    if (rateMatches(rate, kWefax288.aptStart)) return kWefax288.ioc;
     return 0;
 }
 
