@@ -68,6 +68,11 @@ struct AudioReader::Source {
     sf_count_t position = 0;  // where libsndfile reads
     sf_count_t pulled = 0;    // bytes taken from the stream
     int failure = 0;          // errno of a failed read
+    // The stream ended before the length its header states. Decoders of
+    // blocks (ADPCM, G.72x) fill a block cut short with silence and go on
+    // decoding silence up to the stated length, which may be gigabytes
+    // from a few bytes: once it is cut short, nothing more is read.
+    bool cutShort = false;
 
     long take(unsigned char* into, size_t count) {
         for (;;) {
@@ -120,16 +125,20 @@ struct AudioReader::Source {
         while (done < count && s->position >= headSize) {
             if (s->pulled < s->position) {  // a seek forward: skip up to it
                 const long got = s->take(skipped, size_t(std::min<sf_count_t>(sizeof skipped, s->position - s->pulled)));
-                if (got == 0) break;
+                if (got == 0) return s->endedAt(done);
                 s->pulled += got;
                 continue;
             }
             const long got = s->take(into + done, size_t(count - done));
-            if (got == 0) break;
+            if (got == 0) return s->endedAt(done);
             s->pulled += got;
             s->position += got;
             done += got;
         }
+        return done;
+    }
+    sf_count_t endedAt(sf_count_t done) {
+        cutShort = cutShort || pulled < length;
         return done;
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
@@ -210,6 +219,12 @@ int AudioReader::start(const std::string& shown, int channel, const SF_INFO& inf
 }
 
 long AudioReader::read(std::vector<float>& samples, size_t frames, std::string& error) {
+    // The samples decoded while the stream was found cut short were given
+    // with the last read; what would follow is made up.
+    if (source_ && source_->cutShort) {
+        samples.clear();
+        return 0;
+    }
     const auto channels = size_t(channels_);
     samples.resize(frames);
     // One channel is read straight into the samples; more are taken apart.
@@ -230,12 +245,9 @@ long AudioReader::read(std::vector<float>& samples, size_t frames, std::string& 
     return long(got);
 }
 
-namespace {
-
-// Frames read in one call: a few pages of samples (of each channel).
-constexpr size_t kFramesAtOnce = 4096;
-
-int readWhole(AudioReader& reader, AudioRecording& recording, std::string& error) {
+int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error) {
+    AudioReader reader;
+    if (reader.open(name, channel, error) != 0) return -1;
     recording.rate = reader.rate();
     recording.samples.clear();
     std::vector<float> piece;
@@ -245,19 +257,4 @@ int readWhole(AudioReader& reader, AudioRecording& recording, std::string& error
         if (got == 0) return 0;
         recording.samples.insert(recording.samples.end(), piece.begin(), piece.end());
     }
-}
-
-}  // namespace
-
-int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error) {
-    AudioReader reader;
-    if (reader.open(name, channel, error) != 0) return -1;
-    return readWhole(reader, recording, error);
-}
-
-int readRecordingFromBytes(std::vector<unsigned char> bytes, const std::string& shown, int channel,
-                           AudioRecording& recording, std::string& error) {
-    AudioReader reader;
-    if (reader.openBytes(std::move(bytes), shown, channel, error) != 0) return -1;
-    return readWhole(reader, recording, error);
 }

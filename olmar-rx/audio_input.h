@@ -13,6 +13,8 @@
 struct SF_INFO;
 
 constexpr unsigned kLowestRate = 8000, kHighestRate = 96000;
+// Frames a reader is asked for at a time: a few pages of samples.
+constexpr size_t kFramesAtOnce = 4096;
 
 class AudioReader {
 public:
@@ -53,8 +55,6 @@ struct AudioRecording {
 
 // A whole recording at once.
 int readRecording(const std::string& name, int channel, AudioRecording& recording, std::string& error);
-int readRecordingFromBytes(std::vector<unsigned char> bytes, const std::string& shown, int channel,
-                           AudioRecording& recording, std::string& error);
 
 // A WAV stream whose writer could not know its length states 0 or
 // 0xFFFFFFFF as the sizes; such sizes are set to the largest a WAV holds,

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr const char* kVersion = "olmar-rx 1.0";
-// Audio frames read at a time.
-constexpr size_t kPieceFrames = 4096;
 
 // Progress on a terminal: the stages one per line, the line count in
 // place. Elsewhere (a log, a pipe) only the summary of each picture and
@@ -127,7 +125,7 @@ int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
     };
     std::vector<float> piece;
     for (;;) {
-        const long got = reader.read(piece, kPieceFrames, error);
+        const long got = reader.read(piece, kFramesAtOnce, error);
         if (got < 0) return failAfterWritten(error);
         if (got == 0) break;
         stream.push(piece);

@@ -113,7 +113,11 @@ TEST(FldigiPeer, olmar_rx_receives_what_fldigi_sends_in_wefax576) {
     ASSERT_NE(call(port, "modem.get_name").find("WEFAX576"), std::string::npos);
 
     const std::string wav = home.file("fldigi.wav");
-    ASSERT_TRUE(startTransmitRecording(display, wav)) << "fldigi's File > Audio > TX generate did not open";
+    // The menu is driven by clicks at fldigi 4.1's positions; on a loaded
+    // machine its window may not answer them in time. That says nothing of
+    // olmar-rx, so the peer is then not tried rather than failed.
+    if (!startTransmitRecording(display, wav))
+        GTEST_SKIP() << "fldigi's File > Audio > TX generate did not open: the peer was not tried";
 
     constexpr int kLines = 100;
     const ReceivedPicture picture = chart(ChartKind::framed, pixelsOfIoc(576), kLines);
