@@ -14,6 +14,9 @@ constexpr double kLowPassCorner = 1200;
 // The share of the block's power below the corner that makes it narrow:
 // white noise puts a fifth of its power there, the carrier almost none.
 constexpr double kNarrowShare = 0.6;
+// The block's power is that of the audio up to here: the carrier band,
+// with room for a receiver mistuned by 100 Hz.
+constexpr double kPowerBandTop = 4000;
 // Below this a block is silence.
 constexpr double kSilence = 1e-8;
 
@@ -29,9 +32,12 @@ double AudioToneDetector::Section::run(double x) {
 }
 
 AudioToneDetector::AudioToneDetector(unsigned rate, const AptSearch& search)
-    : rate_(rate), search_(search), blockSize_(std::max<size_t>(8, size_t(kToneBlockSeconds * rate))) {
+    : front_(rate, kPowerBandTop),
+      rate_(front_.outputRate()),
+      search_(search),
+      blockSize_(std::max<size_t>(8, size_t(kToneBlockSeconds * rate_))) {
     // The bilinear transform of a Butterworth pair, Q 1/sqrt(2).
-    const double k = std::tan(std::numbers::pi * kLowPassCorner / rate), q = std::numbers::sqrt2 / 2;
+    const double k = std::tan(std::numbers::pi * kLowPassCorner / rate_), q = std::numbers::sqrt2 / 2;
     const double norm = 1 / (1 + k / q + k * k);
     Section section;
     section.b0 = k * k * norm;
@@ -44,7 +50,7 @@ AudioToneDetector::AudioToneDetector(unsigned rate, const AptSearch& search)
 }
 
 void AudioToneDetector::push(std::span<const float> audio) {
-    for (float sample : audio) {
+    for (float sample : front_.push(audio)) {
         const double low = second_.run(first_.run(sample));
         low_.push_back(float(low));
         power_ += double(sample) * sample;
@@ -61,8 +67,8 @@ void AudioToneDetector::endBlock() {
     } else if (lowPower_ >= kNarrowShare * power_) {
         const double amplitude = std::sqrt(2 * lowPower_ / double(blockSize_));
         const double start = double(blockStart_);
-        const std::vector<double> changes = levelChanges(low_, 0, float(0.2 * amplitude),
-                                                         [&](double at) { return (start + at) / rate_; });
+        const std::vector<double> changes = levelChanges(
+            low_, 0, float(0.2 * amplitude), [&](double at) { return front_.firstTime() + (start + at) / rate_; });
         measureChanges(changes, search_, block);
     }
     blocks_.push_back(block);

@@ -4,12 +4,14 @@
 // crossings come at a steady rate: a narrow tone. Band noise, whose power
 // spreads over the whole band, and the carrier, which lies above, are not.
 // The tone is measured as it arrives, so a stream of any length goes
-// through in pieces.
+// through in pieces; at the working rate of about 11 kHz (audio_decimator.h),
+// as wide as the carrier band needs, whatever the input rate.
 #pragma once
 
 #include <span>
 #include <vector>
 
+#include "audio_decimator.h"
 #include "tone_runs.h"
 
 class AudioToneDetector {
@@ -27,7 +29,8 @@ public:
 private:
     void endBlock();
 
-    unsigned rate_;
+    AudioDecimator front_;
+    double rate_;  // the working rate
     AptSearch search_;
     size_t blockSize_;
     // Two second-order low-pass sections (Butterworth, 1.2 kHz) in a row.
@@ -39,7 +42,7 @@ private:
     Section first_, second_;
     std::vector<float> low_;  // the block's low-passed samples
     double power_ = 0, lowPower_ = 0;
-    size_t blockStart_ = 0;   // input samples before the block under way
+    size_t blockStart_ = 0;   // working samples before the block under way
     std::vector<ToneBlock> blocks_;
     size_t forgotten_ = 0;    // blocks dropped from the front of blocks_
 };

@@ -1,7 +1,7 @@
 // Each output sums its taps in order, first to last, one product and one
 // addition at a time, as the plain loop does; the speed comes from working
-// on sixteen outputs at once, one lane of a vector each, so no addition
-// waits for the one before it. The summation order, and with it every bit
+// on sixteen or thirty-two outputs at once, one lane of a vector each, so
+// no addition waits for the one before it. The summation order, and with it every bit
 // of the result, is the same in every build and on every processor.
 //
 // Tap i of output k reads input sample start + k * decimation + i: for the
@@ -19,17 +19,18 @@ namespace {
 // A Hamming window's transition is about 3.3 / N of the sample rate.
 constexpr double kHammingTransition = 3.3;
 
-// Outputs computed together: four vectors of four floats (the width every
-// x86-64 processor has) for the real parts and four for the imaginary
-// parts, all in registers.
-constexpr size_t kWidth = 4, kVectors = 4, kTogether = kWidth * kVectors;
+// Outputs computed together: eight vectors of four floats (the width every
+// x86-64 processor has) of sums, all in registers: for a complex signal
+// four for the real parts and four for the imaginary parts of sixteen
+// outputs, for a real one eight of thirty-two outputs.
+constexpr size_t kWidth = 4, kAccumulators = 8;
 using Vector = float __attribute__((vector_size(kWidth * sizeof(float))));
 
 void load(Vector& vector, const float* from) { std::memcpy(&vector, from, sizeof vector); }
 
 }  // namespace
 
-std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate) {
+std::vector<float> lowPassTaps(double cutoff, double transition, double rate) {
     const size_t count = static_cast<size_t>(std::ceil(kHammingTransition * rate / transition)) | 1;
     std::vector<float> taps(count);
     const double middle = double(count - 1) / 2;
@@ -47,56 +48,56 @@ std::vector<float> lowPassTaps(double cutoff, double transition, unsigned rate) 
     return taps;
 }
 
-DecimatingLowPass::DecimatingLowPass(std::span<const float> taps, size_t decimation)
+template <size_t Channels>
+DecimatingFir<Channels>::DecimatingFir(std::span<const float> taps, size_t decimation)
     : decimation_(decimation), taps_(taps.begin(), taps.end()) {
     // Silence before the first sample.
-    real_.assign(taps_.size() - 1, 0.0f);
-    imaginary_.assign(taps_.size() - 1, 0.0f);
+    for (std::vector<float>& samples : window_) samples.assign(taps_.size() - 1, 0.0f);
     nextEnd_ = taps_.size() - 1 + decimation - 1;
 }
 
-void DecimatingLowPass::push(std::span<const float> real, std::span<const float> imaginary,
-                             std::vector<std::complex<float>>& output) {
-    real_.insert(real_.end(), real.begin(), real.end());
-    imaginary_.insert(imaginary_.end(), imaginary.begin(), imaginary.end());
-    const size_t length = taps_.size(), size = real_.size();
-    const size_t outputs = nextEnd_ < size ? (size - 1 - nextEnd_) / decimation_ + 1 : 0;
+template <size_t Channels>
+size_t DecimatingFir<Channels>::outputsFor(size_t more) const {
+    const size_t size = window_[0].size() + more;
+    return nextEnd_ < size ? (size - 1 - nextEnd_) / decimation_ + 1 : 0;
+}
+
+template <size_t Channels>
+void DecimatingFir<Channels>::filter(const std::array<std::span<const float>, Channels>& input, float* out) {
+    const size_t outputs = outputsFor(input[0].size());
+    for (size_t c = 0; c < Channels; ++c) window_[c].insert(window_[c].end(), input[c].begin(), input[c].end());
+    const size_t length = taps_.size(), size = window_[0].size();
     const size_t start = nextEnd_ + 1 - length;  // the first output's oldest sample
 
     // Sample start + j goes to phase j % decimation, place j / decimation.
     const size_t phaseLength = (size - start) / decimation_ + 1;
-    phaseReal_.resize(decimation_ * phaseLength);
-    phaseImaginary_.resize(decimation_ * phaseLength);
-    for (size_t phase = 0; phase < decimation_; ++phase) {
-        float* toReal = &phaseReal_[phase * phaseLength];
-        float* toImaginary = &phaseImaginary_[phase * phaseLength];
-        for (size_t from = start + phase; from < size; from += decimation_) {
-            *toReal++ = real_[from];
-            *toImaginary++ = imaginary_[from];
+    for (size_t c = 0; c < Channels; ++c) {
+        phased_[c].resize(decimation_ * phaseLength);
+        for (size_t phase = 0; phase < decimation_; ++phase) {
+            float* to = &phased_[c][phase * phaseLength];
+            for (size_t from = start + phase; from < size; from += decimation_) *to++ = window_[c][from];
         }
     }
 
-    const size_t first = output.size();
-    output.resize(first + outputs);
-    std::complex<float>* out = output.data() + first;
+    // The accumulators are shared among the channels: each has as many
+    // vectors, and as many outputs are computed together.
+    constexpr size_t kVectors = kAccumulators / Channels, kTogether = kWidth * kVectors;
     size_t k = 0;
     for (; k + kTogether <= outputs; k += kTogether) {
-        Vector sumReal[kVectors] = {}, sumImaginary[kVectors] = {};
+        Vector sums[Channels][kVectors] = {};
         size_t phase = 0, place = k;
         for (size_t i = 0; i < length; ++i) {
-            const float* fromReal = &phaseReal_[phase * phaseLength + place];
-            const float* fromImaginary = &phaseImaginary_[phase * phaseLength + place];
             const float tap = taps_[i];
-            // Unrolled, so that the vectors stay in registers at every optimisation level.
-#pragma GCC unroll 4
-            for (size_t v = 0; v < kVectors; ++v) {
-                Vector sampleReal, sampleImaginary;
-                load(sampleReal, fromReal + v * kWidth);
-                load(sampleImaginary, fromImaginary + v * kWidth);
-                const Vector productReal = tap * sampleReal;
-                const Vector productImaginary = tap * sampleImaginary;
-                sumReal[v] += productReal;
-                sumImaginary[v] += productImaginary;
+            for (size_t c = 0; c < Channels; ++c) {
+                const float* from = &phased_[c][phase * phaseLength + place];
+                // Unrolled, so that the vectors stay in registers at every optimisation level.
+#pragma GCC unroll 8
+                for (size_t v = 0; v < kVectors; ++v) {
+                    Vector samples;
+                    load(samples, from + v * kWidth);
+                    const Vector product = tap * samples;
+                    sums[c][v] += product;
+                }
             }
             if (++phase == decimation_) {
                 phase = 0;
@@ -104,24 +105,38 @@ void DecimatingLowPass::push(std::span<const float> real, std::span<const float>
             }
         }
         for (size_t v = 0; v < kVectors; ++v)
-            for (size_t lane = 0; lane < kWidth; ++lane) out[k + v * kWidth + lane] = {sumReal[v][lane], sumImaginary[v][lane]};
+            for (size_t lane = 0; lane < kWidth; ++lane)
+                for (size_t c = 0; c < Channels; ++c) out[(k + v * kWidth + lane) * Channels + c] = sums[c][v][lane];
     }
     // The last few outputs one at a time, in the same order.
-    for (; k < outputs; ++k) {
-        const float* windowReal = &real_[start + k * decimation_];
-        const float* windowImaginary = &imaginary_[start + k * decimation_];
-        float sumReal = 0, sumImaginary = 0;
-        for (size_t i = 0; i < length; ++i) {
-            sumReal += taps_[i] * windowReal[i];
-            sumImaginary += taps_[i] * windowImaginary[i];
+    for (; k < outputs; ++k)
+        for (size_t c = 0; c < Channels; ++c) {
+            const float* window = &window_[c][start + k * decimation_];
+            float sum = 0;
+            for (size_t i = 0; i < length; ++i) sum += taps_[i] * window[i];
+            out[k * Channels + c] = sum;
         }
-        out[k] = {sumReal, sumImaginary};
-    }
 
     // The history the next outputs need: the last length - 1 samples.
     nextEnd_ += outputs * decimation_;
     const size_t drop = size - (length - 1);
-    real_.erase(real_.begin(), real_.begin() + std::ptrdiff_t(drop));
-    imaginary_.erase(imaginary_.begin(), imaginary_.begin() + std::ptrdiff_t(drop));
+    for (std::vector<float>& samples : window_) samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(drop));
     nextEnd_ -= drop;
+}
+
+template class DecimatingFir<1>;
+template class DecimatingFir<2>;
+
+void DecimatingLowPass::push(std::span<const float> real, std::span<const float> imaginary,
+                             std::vector<std::complex<float>>& output) {
+    const size_t first = output.size();
+    output.resize(first + outputsFor(real.size()));
+    // An array of complex numbers is one of their real and imaginary parts in turn.
+    filter({real, imaginary}, reinterpret_cast<float*>(output.data() + first));
+}
+
+void RealDecimatingLowPass::push(std::span<const float> samples, std::vector<float>& output) {
+    const size_t first = output.size();
+    output.resize(first + outputsFor(samples.size()));
+    filter({samples}, output.data() + first);
 }

@@ -5,9 +5,6 @@
 
 namespace {
 
-// About 11 kHz keeps every pixel rate of 480 lines per minute resolved and
-// makes a 48 kHz recording four times cheaper to follow.
-constexpr double kWorkingRate = 11025;
 // The low-pass's cutoff stays this far inside the working rate's Nyquist
 // frequency, so what aliases back lies in the filter's stop band.
 constexpr double kNyquistMargin = 0.9;
@@ -16,22 +13,24 @@ constexpr double kNyquistMargin = 0.9;
 // filter, large enough that the work per piece is nothing.
 constexpr size_t kPiece = 4096;
 
-size_t decimationFor(unsigned inputRate) {
-    return std::max<size_t>(1, size_t(std::lround(double(inputRate) / kWorkingRate)));
+double cutoffOf(const DemodulatorSetup& setup, double workingRate) {
+    return std::min(setup.halfBandwidth + setup.transition / 2, workingRate / 2 * kNyquistMargin);
 }
 
-std::vector<float> tapsFor(const DemodulatorSetup& setup) {
-    const double workingNyquist = double(setup.inputRate) / double(decimationFor(setup.inputRate)) / 2;
-    const double cutoff = std::min(setup.halfBandwidth + setup.transition / 2, workingNyquist * kNyquistMargin);
-    return lowPassTaps(cutoff, setup.transition, setup.inputRate);
+// The top of the band the low-pass looks at, in Hz of the audio: where its
+// stop band begins above the centre.
+double bandTop(const DemodulatorSetup& setup) {
+    const double workingRate = double(setup.inputRate) / double(workingDecimation(setup.inputRate));
+    return setup.centre + cutoffOf(setup, workingRate) + setup.transition / 2;
 }
 
 }  // namespace
 
 FmDemodulator::FmDemodulator(const DemodulatorSetup& setup)
     : setup_(setup),
-      mixer_(setup.centre, setup.inputRate),
-      lowPass_(tapsFor(setup), decimationFor(setup.inputRate)),
+      front_(setup.inputRate, bandTop(setup)),
+      mixer_(setup.centre, workingRate()),
+      lowPass_(lowPassTaps(cutoffOf(setup, workingRate()), setup.transition, workingRate()), 1),
       discriminator_(setup.centre, workingRate(), setup.limit),
       mixedReal_(kPiece),
       mixedImaginary_(kPiece) {
@@ -39,9 +38,9 @@ FmDemodulator::FmDemodulator(const DemodulatorSetup& setup)
 }
 
 double FmDemodulator::firstTime() const {
-    // The filter delays by half its length; the discriminator stands between
-    // two working samples.
-    return (double(lowPass_.decimation() - 1) - lowPass_.delay()) / setup_.inputRate - 0.5 / workingRate();
+    // The low-pass delays by half its length; the discriminator stands
+    // between two working samples.
+    return front_.firstTime() - (lowPass_.delay() + 0.5) / workingRate();
 }
 
 void FmDemodulator::push(std::span<const float> audio, FrequencyTrack& track) {
@@ -49,8 +48,9 @@ void FmDemodulator::push(std::span<const float> audio, FrequencyTrack& track) {
     track.firstTime = firstTime();
     while (!audio.empty()) {
         const size_t piece = std::min(audio.size(), kPiece);
-        const std::span<float> real(mixedReal_.data(), piece), imaginary(mixedImaginary_.data(), piece);
-        mixer_.mix(audio.first(piece), real, imaginary);
+        const std::span<const float> working = front_.push(audio.first(piece));
+        const std::span<float> real(mixedReal_.data(), working.size()), imaginary(mixedImaginary_.data(), working.size());
+        mixer_.mix(working, real, imaginary);
         filtered_.clear();
         lowPass_.push(real, imaginary, filtered_);
         discriminator_.push(filtered_, track);
@@ -63,7 +63,7 @@ FrequencyTrack demodulate(std::span<const float> audio, const DemodulatorSetup& 
     FrequencyTrack track;
     track.rate = demodulator.workingRate();
     track.firstTime = demodulator.firstTime();
-    const auto working = audio.size() / size_t(std::lround(setup.inputRate / track.rate)) + 1;
+    const auto working = audio.size() / workingDecimation(setup.inputRate) + 1;
     track.frequency.reserve(working);
     track.amplitude.reserve(working);
     demodulator.push(audio, track);

@@ -1,8 +1,11 @@
-// FM demodulation of a picture transmission: the audio is mixed down around
-// the centre of the carrier range, low-passed (which together make the
-// band-pass around the carrier) and decimated to a working rate of about
-// 11 kHz in one step, and the instantaneous frequency is taken from the
-// phase step of the complex signal between two working samples.
+// FM demodulation of a picture transmission: the audio is brought to a
+// working rate of about 11 kHz by a short anti-alias filter (audio_decimator.h),
+// mixed down around the centre of the carrier range and low-passed there
+// (which together make the band-pass around the carrier), and the
+// instantaneous frequency is taken from the phase step of the complex
+// signal between two working samples. The band-pass, whose edge is narrow
+// and which needs many taps, runs at the working rate whatever the input
+// rate: a 48 kHz recording costs little more than an 11 kHz one.
 //
 // The demodulator is fed in pieces of any size and keeps its state between
 // them, so a file or a sound card stream goes through the same code; the
@@ -15,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "audio_decimator.h"
 #include "decimating_low_pass.h"
 #include "discriminator.h"
 #include "frequency_track.h"
@@ -37,7 +41,7 @@ public:
     explicit FmDemodulator(const DemodulatorSetup& setup);
 
     // The working rate: the input rate divided by a whole factor.
-    double workingRate() const { return double(setup_.inputRate) / double(lowPass_.decimation()); }
+    double workingRate() const { return front_.outputRate(); }
     // Seconds of input at which the first working sample stands.
     double firstTime() const;
     // Demodulates the next audio samples and appends to track.
@@ -45,6 +49,7 @@ public:
 
 private:
     DemodulatorSetup setup_;
+    AudioDecimator front_;
     Mixer mixer_;
     DecimatingLowPass lowPass_;
     Discriminator discriminator_;

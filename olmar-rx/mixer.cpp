@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-Mixer::Mixer(double frequency, unsigned rate) {
+Mixer::Mixer(double frequency, double rate) {
     const double step = -2 * std::numbers::pi * frequency / rate;
     for (size_t k = 0; k < kBlock; ++k) {
         turnReal_[k] = std::cos(step * double(k));

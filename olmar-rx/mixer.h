@@ -10,7 +10,7 @@
 
 class Mixer {
 public:
-    Mixer(double frequency, unsigned rate);
+    Mixer(double frequency, double rate);
 
     // real[i] + j imaginary[i] = audio[i] * e^(-j 2 pi frequency t); both
     // spans as long as audio.

@@ -1,7 +1,7 @@
 // The decimating low-pass against a direct convolution (in double
 // precision, and in single precision summed in the same order), and its
 // response: a tone in the pass band through at unit gain, one in the stop
-// band gone.
+// band gone. The real form against the complex one, part by part.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,6 +91,23 @@ TEST(DecimatingLowPass, gives_the_same_bits_in_any_pieces) {
     const Tone tone = complexTone(700, 30000);
     const auto whole = filtered(taps, tone, tone.real.size());
     for (size_t piece : {1, 3, 397, 4096}) EXPECT_EQ(filtered(taps, tone, piece), whole) << piece;
+}
+
+TEST(RealDecimatingLowPass, gives_the_bits_of_the_complex_filter_on_each_part_in_any_pieces) {
+    const std::vector<float> taps = lowPassTaps(4000, 3000, kRate);
+    const Tone tone = complexTone(2100, 20000);
+    for (size_t decimation : {1, 3, 4}) {
+        const auto complex = filtered(taps, tone, tone.real.size(), decimation);
+        for (size_t piece : {1, 5, 397, 20000}) {
+            RealDecimatingLowPass filter(taps, decimation);
+            std::vector<float> real;
+            for (size_t at = 0; at < tone.real.size(); at += piece)
+                filter.push(std::span(tone.real).subspan(at, std::min(piece, tone.real.size() - at)), real);
+            ASSERT_EQ(real.size(), complex.size()) << decimation << ", pieces of " << piece;
+            for (size_t m = 0; m < real.size(); ++m)
+                ASSERT_EQ(real[m], complex[m].real()) << decimation << ", pieces of " << piece << ": " << m;
+        }
+    }
 }
 
 }  // namespace

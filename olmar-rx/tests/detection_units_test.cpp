@@ -46,47 +46,53 @@ TEST(AptDetector, finds_an_alternation_at_its_rate_but_never_one_below_20_hz) {
     }
 }
 
-std::vector<float> sine(double seconds, double frequency, double amplitude = 0.5) {
+std::vector<float> sine(double seconds, double frequency, double rate = kRate, double amplitude = 0.5) {
     std::vector<float> audio;
-    for (size_t i = 0; i < size_t(seconds * kRate); ++i)
-        audio.push_back(float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(i) / kRate)));
+    for (size_t i = 0; i < size_t(seconds * rate); ++i)
+        audio.push_back(float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(i) / rate)));
     return audio;
 }
 
+// At the working rate and at a rate the detector first brings down to it.
+constexpr double kAudioRates[] = {kRate, 48000};
+
 TEST(AudioToneDetector, finds_a_sustained_narrow_tone_wherever_the_tuning_puts_it) {
-    for (double frequency : {300.0, 380.0, 450.0, 595.0, 755.0}) {
-        std::vector<float> audio = sine(2, 1900);  // carrier before and after
-        const std::vector<float> tone = sine(5, frequency), after = sine(2, 2300);
-        audio.insert(audio.end(), tone.begin(), tone.end());
-        audio.insert(audio.end(), after.begin(), after.end());
-        // Band noise at 10 dB in 3 kHz.
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0, std::sqrt(0.125 / 10 * (kRate / 2) / 3000));
-        for (float& s : audio) s = float(s + noise(random));
-        const std::vector<AptTone> tones = findAudioTones(audio, unsigned(kRate));
-        ASSERT_EQ(tones.size(), 1u) << frequency;
-        EXPECT_EQ(tones[0].form, AptForm::audio);
-        EXPECT_NEAR(tones[0].rate, frequency, 1.5) << frequency;
-        EXPECT_NEAR(tones[0].start, 2, 0.02) << frequency;
-        EXPECT_NEAR(tones[0].end, 7, 0.02) << frequency;
-    }
+    for (double rate : kAudioRates)
+        for (double frequency : {300.0, 380.0, 450.0, 595.0, 755.0}) {
+            std::vector<float> audio = sine(2, 1900, rate);  // carrier before and after
+            const std::vector<float> tone = sine(5, frequency, rate), after = sine(2, 2300, rate);
+            audio.insert(audio.end(), tone.begin(), tone.end());
+            audio.insert(audio.end(), after.begin(), after.end());
+            // Band noise at 10 dB in 3 kHz.
+            std::mt19937 random(7);
+            std::normal_distribution<double> noise(0, std::sqrt(0.125 / 10 * (rate / 2) / 3000));
+            for (float& s : audio) s = float(s + noise(random));
+            const std::vector<AptTone> tones = findAudioTones(audio, unsigned(rate));
+            ASSERT_EQ(tones.size(), 1u) << rate << ": " << frequency;
+            EXPECT_EQ(tones[0].form, AptForm::audio);
+            EXPECT_NEAR(tones[0].rate, frequency, 1.5) << rate << ": " << frequency;
+            EXPECT_NEAR(tones[0].start, 2, 0.02) << rate << ": " << frequency;
+            EXPECT_NEAR(tones[0].end, 7, 0.02) << rate << ": " << frequency;
+        }
 }
 
 TEST(AudioToneDetector, takes_neither_the_carrier_nor_noise_nor_a_short_tone_for_one) {
-    std::vector<float> carrier;
-    double phase = 0;
-    for (size_t i = 0; i < size_t(10 * kRate); ++i) {
-        // A picture: the carrier swept between black and white.
-        phase += 2 * std::numbers::pi * (1900 + 400 * std::sin(double(i) * 0.01)) / kRate;
-        carrier.push_back(float(0.5 * std::sin(phase)));
+    for (double rate : kAudioRates) {
+        std::vector<float> carrier;
+        double phase = 0;
+        for (size_t i = 0; i < size_t(10 * rate); ++i) {
+            // A picture: the carrier swept between black and white.
+            phase += 2 * std::numbers::pi * (1900 + 400 * std::sin(double(i) * 0.01 * kRate / rate)) / rate;
+            carrier.push_back(float(0.5 * std::sin(phase)));
+        }
+        std::vector<float> noise(size_t(10 * rate));
+        std::mt19937 random(3);
+        std::normal_distribution<float> gauss(0, 0.3f);
+        for (float& s : noise) s = gauss(random);
+        const std::vector<float> shortTone = sine(1.5, 450, rate);
+        const std::vector<float>* audios[] = {&carrier, &noise, &shortTone};
+        for (const std::vector<float>* audio : audios) EXPECT_TRUE(findAudioTones(*audio, unsigned(rate)).empty()) << rate;
     }
-    std::vector<float> noise(size_t(10 * kRate));
-    std::mt19937 random(3);
-    std::normal_distribution<float> gauss(0, 0.3f);
-    for (float& s : noise) s = gauss(random);
-    const std::vector<float> shortTone = sine(1.5, 450);
-    const std::vector<float>* audios[] = {&carrier, &noise, &shortTone};
-    for (const std::vector<float>* audio : audios) EXPECT_TRUE(findAudioTones(*audio, unsigned(kRate)).empty());
 }
 
 // Phasing of the NOAA form (5 % white beginning each line) at 120 lines
