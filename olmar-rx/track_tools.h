@@ -25,21 +25,37 @@ float presenceLevel(const FrequencyTrack& track);
 // frequency between two times in seconds of input, each entry weighted by
 // its power: where noise has nearly cancelled the carrier the phase step
 // is mostly noise (a click), and it counts for little.
+//
+// The integral is formed in chunks as the means asked for reach them,
+// counted from the chunk asked for first: a search that looks at a few
+// hundred lines of a long track integrates those lines, not the track.
+// The track must outlive the integral and stay as it is.
 class TrackIntegral {
 public:
     explicit TrackIntegral(const FrequencyTrack& track);
-    // Over the entries between two times only (seconds), so a long track
-    // is integrated piece by piece in little memory.
+    // Over the entries between two times only (seconds).
     TrackIntegral(const FrequencyTrack& track, double from, double to);
     double mean(double from, double to) const;
-    double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
 
 private:
     struct Sums {
-        double weightedFrequency, weight;
+        double weightedFrequency = 0, weight = 0;
     };
-    Sums at(double time) const;  // integrals from the track start to time
-    std::vector<Sums> sums_;
-    double rate_;
-    double firstTime_;
+    struct Chunk {
+        Sums base;                 // the integral up to its first entry, from the anchor
+        std::vector<Sums> prefix;  // up to each of its entries, from its first; empty until asked for
+    };
+    Sums at(double time) const;  // the integral up to a time, from the anchor
+    Sums entry(size_t i) const;  // entry i of the range's own part
+    Sums upTo(size_t i) const;   // the integral up to entry i of the range, from the anchor
+    // The chunk's base known, and its prefix if asked.
+    const Chunk& chunk(size_t index, bool withPrefix) const;
+    Sums chunkTotal(size_t index) const;
+
+    const FrequencyTrack& track_;
+    size_t first_, entries_;  // the range: entries first_ .. first_ + entries_ of the track
+    double rate_, firstTime_;
+    // Chunks lowest_ .. highest_ have their base; the first asked for has base zero.
+    mutable std::vector<Chunk> chunks_;
+    mutable size_t lowest_ = 1, highest_ = 0;
 };
