@@ -36,7 +36,9 @@ public:
     }
     void lines(int received, int expected) override {
         if (!terminal_ || (received % 16 != 0 && received != expected)) return;
-        std::fprintf(stderr, "\rolmar-rx: line %d of %d", received, expected);
+        // While the picture comes its length is not known yet.
+        if (expected > 0) std::fprintf(stderr, "\rolmar-rx: line %d of %d", received, expected);
+        else std::fprintf(stderr, "\rolmar-rx: line %d", received);
         counting_ = true;
     }
 

@@ -5,7 +5,7 @@
 
 float percentileOf(std::span<const float> values, double p) {
     if (values.empty()) return 0;
-    const size_t step = std::max<size_t>(1, values.size() / 4096);
+    const size_t step = std::max<size_t>(1, values.size() / kLevelSamples);
     std::vector<float> picked;
     picked.reserve(values.size() / step + 1);
     for (size_t i = 0; i < values.size(); i += step) picked.push_back(values[i]);

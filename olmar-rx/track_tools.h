@@ -10,7 +10,10 @@
 
 #include "fm_demodulator.h"
 
-// The p-th fraction (0..1) of values, taken from at most a few thousand
+// Levels are taken from at most this many entries, evenly spread.
+constexpr size_t kLevelSamples = 4096;
+
+// The p-th fraction (0..1) of values, taken from at most kLevelSamples
 // evenly spread entries: a level, not an exact order statistic.
 float percentileOf(std::span<const float> values, double p);
 
