@@ -72,7 +72,7 @@ void PictureReader::readBlocks(int lines, bool toTrackEnd) {
         if (!toTrackEnd && blockEnd(lines_, linesRead_) + 2 / track_.rate > trackEnd()) break;
         const int count = std::min(kLinesAtOnce, lines - linesRead_);
         picture.levels.resize(size_t(linesRead_ + count) * width);
-        readLineBlock(track_, lines_, linesRead_, count, &picture.levels[size_t(linesRead_) * width]);
+        readLineBlock(track_, lines_, linesRead_, count, &picture.levels[size_t(linesRead_) * width], blockIntegral_);
         linesRead_ += count;
         if (monitor_) monitor_->lines(linesRead_, toTrackEnd ? lines : 0);
     }

@@ -48,6 +48,7 @@ private:
     size_t dropped_ = 0;       // entries dropped from its front
     Reception reception_;
     LineGeometry lines_;
+    TrackIntegral blockIntegral_;  // the room each block's integral is taken in
     int linesRead_ = 0;
     ReceptionMonitor* monitor_;
 };

@@ -272,11 +272,12 @@ double blockEnd(const LineGeometry& lines, int first) {
     return lines.start + (first + kLinesAtOnce + 1) * lines.period;
 }
 
-void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows) {
+void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows,
+                   TrackIntegral& integral) {
     const auto width = size_t(lines.width);
     const double pixel = lines.period / double(width), half = kPixelWindow * pixel / 2;
     const double scale = 63.0 / (lines.white - lines.black);
-    const TrackIntegral integral(track, lines.start + (first - 1) * lines.period, blockEnd(lines, first));
+    integral.integrate(track, lines.start + (first - 1) * lines.period, blockEnd(lines, first));
     for (int y = 0; y < count; ++y) {
         const double lineStart = lines.start + (first + y) * lines.period;
         uint8_t* row = rows + size_t(y) * width;
@@ -292,9 +293,10 @@ void readLines(const FrequencyTrack& track, double start, double period, double 
                ReceivedPicture& picture, ReceptionMonitor* monitor) {
     const LineGeometry lines{start, period, black, white, picture.width};
     picture.levels.assign(size_t(picture.lines) * size_t(picture.width), 0);
+    TrackIntegral integral;
     for (int first = 0; first < picture.lines; first += kLinesAtOnce) {
         const int count = std::min(kLinesAtOnce, picture.lines - first);
-        readLineBlock(track, lines, first, count, &picture.levels[size_t(first) * size_t(picture.width)]);
+        readLineBlock(track, lines, first, count, &picture.levels[size_t(first) * size_t(picture.width)], integral);
         if (monitor) monitor->lines(first + count, picture.lines);
     }
 }

@@ -16,6 +16,7 @@
 #include "fm_demodulator.h"
 #include "phasing_detector.h"
 #include "reception_mode.h"
+#include "track_tools.h"
 
 enum class ReceptionStatus {
     received,       // from its start (tone or phasing) to the stop tone
@@ -162,8 +163,10 @@ double blockEnd(const LineGeometry& lines, int first);
 
 // Resamples `count` lines (at most kLinesAtOnce) from line `first` on into
 // rows of levels: line y starts at start + y x period, pixel x is the mean
-// frequency over its middle.
-void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows);
+// frequency over its middle. integral is the room the block's integral of
+// the track is taken in, reused from block to block.
+void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows,
+                   TrackIntegral& integral);
 
 // Reads picture.lines lines of picture.width pixels, block by block.
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,

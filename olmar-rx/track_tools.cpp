@@ -38,7 +38,10 @@ float presenceLevel(const FrequencyTrack& track) {
 TrackIntegral::TrackIntegral(const FrequencyTrack& track)
     : TrackIntegral(track, track.firstTime, track.firstTime + double(track.frequency.size()) / track.rate) {}
 
-TrackIntegral::TrackIntegral(const FrequencyTrack& track, double from, double to) : rate_(track.rate) {
+TrackIntegral::TrackIntegral(const FrequencyTrack& track, double from, double to) { integrate(track, from, to); }
+
+void TrackIntegral::integrate(const FrequencyTrack& track, double from, double to) {
+    rate_ = track.rate;
     const size_t size = track.frequency.size();
     const auto first = std::min(size, size_t(std::max(0.0, std::floor((from - track.firstTime) * track.rate))));
     const auto last = std::clamp(size_t(std::max(0.0, std::ceil((to - track.firstTime) * track.rate)) + 1), first, size);

@@ -30,10 +30,13 @@ float presenceLevel(const FrequencyTrack& track);
 // is mostly noise (a click), and it counts for little.
 class TrackIntegral {
 public:
+    TrackIntegral() = default;
     explicit TrackIntegral(const FrequencyTrack& track);
     // Over the entries between two times only (seconds), so a long track
     // is integrated piece by piece in little memory.
     TrackIntegral(const FrequencyTrack& track, double from, double to);
+    // Integrates those entries again, in the room the last integral took.
+    void integrate(const FrequencyTrack& track, double from, double to);
     double mean(double from, double to) const;
     double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
 
@@ -42,7 +45,7 @@ private:
         double weightedFrequency, weight;
     };
     Sums at(double time) const;  // integrals from the track start to time
-    std::vector<Sums> sums_;
-    double rate_;
-    double firstTime_;
+    std::vector<Sums> sums_{Sums{0, 0}};
+    double rate_ = 1;
+    double firstTime_ = 0;
 };
