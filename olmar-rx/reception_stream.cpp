@@ -158,10 +158,13 @@ void ReceptionStream::look(bool ending) {
         const double next = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
         if (!ending && next + kSettle > end) {
             // Under way: its picture is read as its audio comes, and its
-            // end is looked for as it comes.
+            // end is looked for as it comes, from before an end it may
+            // have seen already (once what follows that is there to see).
+            const bool endSeen = reception.report.stop || reception.report.cutByNextStart;
+            lastLook_ = std::min(lastLook_, reception.report.pictureEnd + kToneOverlap - 1);
             reader_.emplace(std::move(reception), audio_, audioStart_, rate_, tones, options_, monitor_);
             dropBefore(lastLook_ - kToneOverlap - kMatchedLead);
-            nextLook_ = audio_.size() + window_ / 2;
+            nextLook_ = audio_.size() + (endSeen ? size_t(kSettle * rate_) : window_ / 2);
             return;
         }
         const size_t tail = std::clamp(size_t((reception.report.pictureEnd + kMatchedTail) * rate_), audioStart_,

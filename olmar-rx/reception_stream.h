@@ -43,6 +43,10 @@ public:
     // otherwise its status is received.
     Reception finish();
 
+    // The next piece brings a look at what is held, not only a full
+    // window: a live receiver that has seen a tone wants the picture soon.
+    void lookSoon() { nextLook_ = audio_.size(); }
+
     // Samples of audio held now.
     size_t held() const { return audio_.size(); }
 
