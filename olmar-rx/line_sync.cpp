@@ -145,18 +145,20 @@ std::optional<double> middleOfFrame(const std::vector<std::vector<double>>& rows
     return std::fmod(at, double(columns));
 }
 
-}  // namespace
+// Lines looked at for their likeness: forty pairs of lines with a picture
+// in them, among the first 120 lines (white carrier may come before the
+// picture).
+constexpr int kLikenessPairs = 40, kLikenessLines = 120;
 
-double lineLikeness(const FrequencyTrack& track, double from, double to, double period) {
-    // Forty pairs of lines with a picture in them, among the first 120
-    // lines (white carrier may come before the picture).
-    constexpr int kColumns = 256, kPairs = 40, kLooked = 120, kReach = 6;
-    const int lines = std::min(kLooked, int((to - from) / period));
-    const TrackIntegral integral(track);
+// How much successive lines read at period resemble each other, from -1 to
+// 1 (each pair laid over the other at its best small shift).
+double lineLikeness(const TrackIntegral& integral, double from, double to, double period) {
+    constexpr int kColumns = 256, kReach = 6;
+    const int lines = std::min(kLikenessLines, int((to - from) / period));
     const auto rows = binLines(integral, from, period, std::max(lines, 0), kColumns);
     double sum = 0;
     int pairs = 0;
-    for (int y = 0; y + 1 < lines && pairs < kPairs; ++y)
+    for (int y = 0; y + 1 < lines && pairs < kLikenessPairs; ++y)
         if (const auto likeness = shiftLikeness(rows[size_t(y)], rows[size_t(y + 1)], kReach)) {
             sum += *std::max_element(likeness->begin(), likeness->end());
             ++pairs;
@@ -164,12 +166,18 @@ double lineLikeness(const FrequencyTrack& track, double from, double to, double 
     return pairs >= 8 ? sum / pairs : -1;
 }
 
+}  // namespace
+
 std::optional<double> linePeriodOfPicture(const FrequencyTrack& track, double from, double to,
                                           std::span<const double> periods) {
+    if (periods.empty()) return std::nullopt;
+    // One integral over the lines of the longest period serves them all.
+    const double longest = *std::max_element(periods.begin(), periods.end());
+    const TrackIntegral integral(track, from - longest, std::min(to, from + (kLikenessLines + 1) * longest));
     double best = -1, bestPeriod = 0;
     std::vector<std::pair<double, double>> scored;
     for (double period : periods) {
-        const double likeness = lineLikeness(track, from, to, period);
+        const double likeness = lineLikeness(integral, from, to, period);
         scored.emplace_back(period, likeness);
         if (likeness > best) {
             best = likeness;
@@ -190,7 +198,7 @@ std::optional<double> linePeriodOfPicture(const FrequencyTrack& track, double fr
 }
 
 std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from, double to, double nominalPeriod) {
-    const TrackIntegral integral(track);
+    const TrackIntegral integral(track, from - nominalPeriod, to + nominalPeriod);
     double period = nominalPeriod;
     const int lines = std::min(kMostLines, int((to - from) / period) - 1);
     if (lines < 8) return std::nullopt;

@@ -22,10 +22,6 @@ struct LineSync {
 // take the lines from.
 constexpr double kLeastLineLikeness = 0.5;
 
-// How much successive lines read at period resemble each other, from -1 to
-// 1 (each pair laid over the other at its best small shift).
-double lineLikeness(const FrequencyTrack& track, double from, double to, double period);
-
 // Of the periods, the one at which lines resemble each other most; of a
 // period and its double that resemble about as much, the shorter (a line
 // read as two is no line). Nullopt when none reaches kLeastLineLikeness.

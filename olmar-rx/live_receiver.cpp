@@ -26,7 +26,8 @@ LiveReceiver::LiveReceiver(unsigned rate, const ReceiverOptions& options, Pictur
       options_(options),
       sink_(std::move(sink)),
       monitor_(monitor),
-      demodulator_(demodulatorFor(options.model, rate)) {
+      demodulator_(demodulatorFor(options.model, rate)),
+      stream_(rate, options, [this](Reception&& reception) { received(std::move(reception)); }) {
     track_.rate = demodulator_.workingRate();
 }
 
@@ -44,6 +45,7 @@ void LiveReceiver::feed(std::span<const float> audio) {
         demodulator_.push(audio.first(piece), track_);
         kept_.insert(kept_.end(), audio.begin(), audio.begin() + std::ptrdiff_t(piece));
         consumed_ += piece;
+        stream_.push(audio.first(piece));
         audio = audio.subspan(piece);
         if (consumed_ - lastLook_ >= every) {
             lastLook_ = consumed_;
@@ -128,21 +130,36 @@ void LiveReceiver::updatePreview() {
     if (state_.stage == LiveStage::picture || state_.stage == LiveStage::stop) tellState(state_.stage);
 }
 
+void LiveReceiver::dropUnneeded() {
+    // The looks see the last seconds; during a picture the preview reads on
+    // from its next line (before the phasing is found, from the start tone).
+    double keepFrom = now() - kLookBack;
+    if (receiving_ && watched())
+        keepFrom = std::min(keepFrom, previewPhasing_ ? previewStart_ + previewPicture_.lines * previewPhasing_->linePeriod - 1
+                                                      : startTone_.start);
+    const double origin = track_.firstTime + double(trackStart_) / track_.rate;
+    const auto drop = std::min(track_.frequency.size(), size_t(std::max(0.0, (keepFrom - origin) * track_.rate)));
+    // Dropped a look's seconds at a time: the rest moves down each time.
+    if (drop > size_t(kLookEvery * track_.rate)) {
+        track_.frequency.erase(track_.frequency.begin(), track_.frequency.begin() + std::ptrdiff_t(drop));
+        track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(drop));
+        trackStart_ += drop;
+    }
+    const auto keep = size_t(kLookBack * rate_);
+    if (kept_.size() > keep + size_t(kLookEvery * rate_)) {
+        const size_t dropped = kept_.size() - keep;
+        kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(dropped));
+        keptStart_ += dropped;
+    }
+}
+
 void LiveReceiver::look() {
     const FrequencyTrack recent = slice(now() - kLookBack, now());
     const double keptTime = double(keptStart_) / rate_;
     const auto back = std::min(kept_.size(), size_t(kLookBack * rate_));
     const std::vector<AptTone> tones = findBothAptForms(std::span(kept_).last(back), rate_,
                                                         keptTime + double(kept_.size() - back) / rate_, recent);
-    // Waiting for a start tone, only the last look's seconds of the track
-    // are ever looked at again; during a picture the preview reads it.
-    const auto keepTrack = size_t(kLookBack * track_.rate);
-    if ((!receiving_ || !watched()) && track_.frequency.size() > 2 * keepTrack) {
-        const size_t drop = track_.frequency.size() - keepTrack;
-        track_.frequency.erase(track_.frequency.begin(), track_.frequency.begin() + std::ptrdiff_t(drop));
-        track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(drop));
-        trackStart_ += drop;
-    }
+    dropUnneeded();
     if (!receiving_) {
         for (const AptTone& tone : tones) {
             if (tone.start < ignoreBefore_) continue;
@@ -166,15 +183,6 @@ void LiveReceiver::look() {
             if (monitor_) monitor_->stage("APT start tone: receiving");
             break;
         }
-        if (!receiving_) {
-            // Only the lead-in before a start tone is worth keeping.
-            const auto keep = size_t(kLookBack * rate_);
-            if (kept_.size() > 2 * keep) {
-                const size_t drop = kept_.size() - keep;
-                kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(drop));
-                keptStart_ += drop;
-            }
-        }
         return;
     }
     // A stop tone well after the start, with a little of what follows it.
@@ -197,42 +205,36 @@ void LiveReceiver::look() {
     if (stopped && state_.stage == LiveStage::picture) tellState(LiveStage::stop);
     else if (!stopped && state_.stage == LiveStage::stop) tellState(LiveStage::picture);
     if (gone) {
-        receiveKept(true);
+        // The stream ends the picture with the carrier; nothing is under way here.
+        stream_.lookSoon();
+        receiving_ = false;
+        tellState(LiveStage::waiting);
+        ignoreBefore_ = now();
     } else if (stopped && lastStopTried_ < now() - kLookBack) {
-        // The receiver decides whether the tone ends the picture (bars in a
-        // picture alternate too); if not, the reception goes on.
-        if (receiveKept(false)) return;
+        // The stream decides whether the tone ends the picture (bars in a
+        // picture alternate too) and hands the picture on when it does.
+        stream_.lookSoon();
         lastStopTried_ = now();
     }
 }
 
-bool LiveReceiver::receiveKept(bool whatever) {
-    const double keptTime = double(keptStart_) / rate_;
-    const auto skip = size_t(std::max(0.0, (startAt_ - kKeepBefore - keptTime) * rate_));
-    const std::span<const float> audio(kept_.data() + std::min(skip, kept_.size()), kept_.size() - std::min(skip, kept_.size()));
-    const Reception reception = receiveRecording(audio, rate_, options_);
+void LiveReceiver::received(Reception&& reception) {
+    const ReceptionReport& r = reception.report;
     const bool complete = reception.status == ReceptionStatus::received;
-    if (!complete && !whatever) return false;
     if (monitor_ && reception.picture.lines > 0) {
-        const ReceptionReport& r = reception.report;
         char text[160];
         std::snprintf(text, sizeof text, "%s: %d lines at %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
                       complete ? "picture received" : "picture cut off", reception.picture.lines, r.linesPerMinute,
                       r.clockPpm, r.tuningOffset);
         monitor_->stage(text);
     }
-    if (complete || reception.status == ReceptionStatus::cutOff) sink_(reception, startAt_);
+    if (complete || reception.status == ReceptionStatus::cutOff) sink_(reception, transmissionBegins(r));
+    // Its tones are done with: the stop tone is no new start.
+    ignoreBefore_ = std::max(ignoreBefore_, r.stop ? r.stop->end : r.pictureEnd);
+    if (!receiving_) return;
     receiving_ = false;
     state_.linesPerMinute = 0;
     tellState(LiveStage::waiting);
-    // Its tones are done with: the stop tone is no new start.
-    ignoreBefore_ = now();
-    // What was received is done with; the look goes on from here.
-    kept_.erase(kept_.begin(), kept_.end() - std::ptrdiff_t(std::min(kept_.size(), size_t(2 * rate_))));
-    keptStart_ = consumed_ - kept_.size();
-    return true;
 }
 
-void LiveReceiver::finish() {
-    if (receiving_) receiveKept(true);
-}
+void LiveReceiver::finish() { stream_.finish(); }

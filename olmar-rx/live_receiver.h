@@ -1,9 +1,12 @@
 // Live reception: audio arrives in pieces from a sound device, and every
-// transmission in it becomes a picture. The pieces are demodulated as they
-// come; a look at the last seconds every two seconds finds an APT start
-// tone, then the stop tone (or the end of the carrier) of that
-// transmission, and the audio kept since its start is received as a whole
-// recording, with the same receiver a file gets.
+// transmission in it becomes a picture. The pieces go through a reception
+// stream (reception_stream.h), the receiver a file gets, which finds each
+// transmission, reads its picture as it comes and hands it on once its end
+// is seen; memory stays bounded however long the session. Beside it the
+// pieces are demodulated for watching: a look at the last seconds every
+// two seconds finds an APT start tone, then the stop tone (or the end of
+// the carrier), which tells the state and asks the stream to look at once,
+// and the lines are read for a preview as they come.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include "fm_demodulator.h"
 #include "live_observer.h"
 #include "receiver.h"
+#include "reception_stream.h"
 
 class LiveReceiver {
 public:
@@ -41,9 +45,10 @@ public:
 
 private:
     void look();
-    // Receives the audio kept since the start tone. Unless whatever is true,
-    // only a complete picture counts; false when there was none.
-    bool receiveKept(bool whatever);
+    // The stream has received a transmission.
+    void received(Reception&& reception);
+    // Drops what neither the looks nor the preview will read again.
+    void dropUnneeded();
     FrequencyTrack slice(double from, double to) const;  // seconds of the stream
     void updatePreview();
     bool watched() const { return preview_ || observer_; }
@@ -55,9 +60,10 @@ private:
     PictureSink sink_;
     ReceptionMonitor* monitor_;
     FmDemodulator demodulator_;
+    ReceptionStream stream_;    // the reception itself
     FrequencyTrack track_;      // the demodulated stream since trackStart_
     size_t trackStart_ = 0;     // working samples dropped from the front of track_
-    std::vector<float> kept_;   // audio since keptStart_
+    std::vector<float> kept_;   // the last seconds of audio, from keptStart_ on
     size_t keptStart_ = 0;      // input samples before kept_[0]
     size_t consumed_ = 0;       // input samples fed
     size_t lastLook_ = 0;

@@ -1,5 +1,6 @@
 // olmar-rx, the receiver: a recording (or a live sound device) of a picture
 // transmission in, the picture as a fax picture file and a PNG out.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +37,9 @@ public:
     }
     void lines(int received, int expected) override {
         if (!terminal_ || (received % 16 != 0 && received != expected)) return;
-        std::fprintf(stderr, "\rolmar-rx: line %d of %d", received, expected);
+        // While the picture comes its length is not known yet.
+        if (expected > 0) std::fprintf(stderr, "\rolmar-rx: line %d of %d", received, expected);
+        else std::fprintf(stderr, "\rolmar-rx: line %d", received);
         counting_ = true;
     }
 
@@ -144,6 +147,12 @@ int receiveFile(const CommandLine& line, const ReceiverOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The receiver's large buffers (a window of audio, tracks, integrals of
+    // lines) come and go for as long as the recording lasts. Taken from the
+    // system and given back whole, they cannot leave the heap in pieces
+    // that the process keeps: its memory stays what it holds. (glibc would
+    // otherwise raise this threshold to the largest buffer let go.)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CommandLine line;
     std::string error;
     if (parseCommandLine(argc, argv, line, error) != 0) {

@@ -112,17 +112,28 @@ bool blackOrSilenceAfter(const FrequencyTrack& track, const AptTone& tone, doubl
 // The carrier's black and white as the track shows them between two times:
 // where it is present, the levels near its lowest and highest, over a
 // millisecond each (single values scatter in noise as far as the
-// discriminator's limit).
+// discriminator's limit). Levels, not exact order statistics: a few
+// thousand entries evenly spread over those where the carrier is present
+// are looked at.
 std::pair<double, double> carrierLevels(const FrequencyTrack& track, double from, double to) {
     const size_t a = indexAt(track, from), b = indexAt(track, to);
     const float present = presenceLevel(track);
-    const std::vector<float> smooth =
-        movingAverage(std::span(track.frequency).subspan(a, b - a), size_t(track.rate / 1000) + 1);
-    std::vector<float> carrier;
-    for (size_t i = a; i < b; ++i)
-        if (track.amplitude[i] >= present) carrier.push_back(smooth[i - a]);
-    if (carrier.empty()) return {double{kStandardBlack}, double{kStandardWhite}};
-    return {percentileOf(carrier, 0.03), percentileOf(carrier, 0.97)};
+    const auto isPresent = [&](size_t i) { return track.amplitude[i] >= present; };
+    size_t count = 0;
+    for (size_t i = a; i < b; ++i) count += isPresent(i);
+    if (count == 0) return {double{kStandardBlack}, double{kStandardWhite}};
+    const size_t step = std::max<size_t>(1, count / kLevelSamples);
+    const size_t width = size_t(track.rate / 1000) + 1, half = width / 2;
+    std::vector<float> picked;
+    picked.reserve(count / step + 1);
+    for (size_t i = a, n = 0; i < b; ++i) {
+        if (!isPresent(i) || n++ % step != 0) continue;
+        const size_t first = std::max(a, i - std::min(i, half)), last = std::min(b, i + (width - half));
+        double sum = 0;
+        for (size_t j = first; j < last; ++j) sum += track.frequency[j];
+        picked.push_back(float(sum / double(last - first)));
+    }
+    return {percentileOf(picked, 0.03), percentileOf(picked, 0.97)};
 }
 
 PhasingSearch phasingSearchFor(const ReceiverOptions& options) {
@@ -257,56 +268,36 @@ double transmissionBegins(const ReceptionReport& report) {
     return report.start ? report.start->start : report.phasing ? report.phasing->firstBoundary : report.pictureStart;
 }
 
-void receiveMatched(std::span<const float> audio, size_t audioStart, unsigned rate, const std::vector<AptTone>& tones,
-                    const ReceiverOptions& options, Reception& reception, ReceptionMonitor* monitor) {
-    const ReceptionReport& first = reception.report;
-    const double from = std::max(0.0, transmissionBegins(first) - kMatchedLead);
-    const double to = first.pictureEnd + kMatchedTail;
-    // In samples of the whole recording, then of the part held.
-    const auto clampedSample = [&](double seconds) {
-        return std::clamp(size_t(seconds * rate), audioStart, audioStart + audio.size()) - audioStart;
-    };
-    const size_t a = clampedSample(from), b = clampedSample(to);
-    FrequencyTrack matched =
-        demodulate(audio.subspan(a, b - a), matchedDemodulator(first, reception.picture.width, rate));
-    matched.firstTime += double(audioStart + a) / rate;
-    const Reception again = findTransmission(matched, tones, from, options);
-    if (again.report.phasing.has_value() != first.phasing.has_value()) {
-        // Not the same transmission seen again: the first look stands.
-    } else if (again.status == reception.status) {
-        reception = again;
-    } else if (again.status == ReceptionStatus::cutOff && reception.status == ReceptionStatus::received) {
-        const std::optional<AptTone> stop = reception.report.stop;
-        const int lines = reception.picture.lines;
-        const double end = reception.report.pictureEnd;
-        reception.report = again.report;
-        reception.report.stop = stop;
-        reception.report.pictureEnd = end;
-        reception.picture.lines = lines;
+double blockEnd(const LineGeometry& lines, int first) {
+    return lines.start + (first + kLinesAtOnce + 1) * lines.period;
+}
+
+void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows,
+                   TrackIntegral& integral) {
+    const auto width = size_t(lines.width);
+    const double pixel = lines.period / double(width), half = kPixelWindow * pixel / 2;
+    const double scale = 63.0 / (lines.white - lines.black);
+    integral.integrate(track, lines.start + (first - 1) * lines.period, blockEnd(lines, first));
+    for (int y = 0; y < count; ++y) {
+        const double lineStart = lines.start + (first + y) * lines.period;
+        uint8_t* row = rows + size_t(y) * width;
+        for (size_t x = 0; x < width; ++x) {
+            const double centre = lineStart + (double(x) + 0.5) * pixel;
+            const double level = (integral.mean(centre - half, centre + half) - lines.black) * scale;
+            row[x] = uint8_t(std::clamp(std::lround(level), 0L, 63L));
+        }
     }
-    readPicture(matched, reception, monitor);
 }
 
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
                ReceivedPicture& picture, ReceptionMonitor* monitor) {
-    const auto width = size_t(picture.width);
-    picture.levels.assign(size_t(picture.lines) * width, 0);
-    const double pixel = period / double(width), half = kPixelWindow * pixel / 2;
-    const double scale = 63.0 / (white - black);
-    // The track integrated some lines at a time: a long picture needs no
-    // integral of its whole track.
-    constexpr int kLinesAtOnce = 64;
-    std::optional<TrackIntegral> integral;
-    for (int y = 0; y < picture.lines; ++y) {
-        const double lineStart = start + y * period;
-        if (y % kLinesAtOnce == 0) integral.emplace(track, lineStart - period, lineStart + (kLinesAtOnce + 1) * period);
-        uint8_t* row = &picture.levels[size_t(y) * width];
-        for (size_t x = 0; x < width; ++x) {
-            const double centre = lineStart + (double(x) + 0.5) * pixel;
-            const double level = (integral->mean(centre - half, centre + half) - black) * scale;
-            row[x] = uint8_t(std::clamp(std::lround(level), 0L, 63L));
-        }
-        if (monitor) monitor->lines(y + 1, picture.lines);
+    const LineGeometry lines{start, period, black, white, picture.width};
+    picture.levels.assign(size_t(picture.lines) * size_t(picture.width), 0);
+    TrackIntegral integral;
+    for (int first = 0; first < picture.lines; first += kLinesAtOnce) {
+        const int count = std::min(kLinesAtOnce, picture.lines - first);
+        readLineBlock(track, lines, first, count, &picture.levels[size_t(first) * size_t(picture.width)], integral);
+        if (monitor) monitor->lines(first + count, picture.lines);
     }
 }
 
@@ -408,43 +399,56 @@ Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTon
                          report.linesFromPicture ? "lines from the picture" : "phasing", phasing->pulses,
                          report.linesPerMinute, report.clockPpm, report.tuningOffset));
 
-    // The stop tone, always looked for: it ends the picture. Without one,
-    // the next transmission's start tone ends it, cut.
-    report.pictureEnd = end;
+    findPictureEnd(track, tones, options, report);
+
+    ReceivedPicture& picture = reception.picture;
+    picture.width = pictureWidthOf(model, report.ioc);
+    picture.lines = pictureLinesOf(report);
+    tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));
+    if (report.stop)
+        tell(monitor, format("APT stop tone %.0f Hz at %.1f s", nominalRate(*report.stop, tuning), report.stop->start));
+    reception.status = statusOf(report);
+    return reception;
+}
+
+void findPictureEnd(const FrequencyTrack& track, const std::vector<AptTone>& tones, const ReceiverOptions& options,
+                    ReceptionReport& report) {
+    const AptRates rates = aptRatesOf(options);
+    report.stop.reset();
+    report.cutByNextStart = false;
+    report.pictureEnd = track.firstTime + double(track.frequency.size()) / track.rate;
     for (const AptTone& tone : tones) {
         if (tone.start < report.pictureStart + 2 * report.linePeriod) continue;
-        if (among(nominalRate(tone, tuning), rates.stop) && blackOrSilenceAfter(track, tone, report.black, report.white)) {
+        if (among(nominalRate(tone, report.tuningOffset), rates.stop) &&
+            blackOrSilenceAfter(track, tone, report.black, report.white)) {
             report.stop = tone;
             report.pictureEnd = tone.start;
-            break;
+            return;
         }
         if (!options.noApt && mayStart(tone, rates)) {
             report.pictureEnd = tone.start;
             report.cutByNextStart = true;
-            break;
+            return;
         }
     }
+}
 
-    ReceivedPicture& picture = reception.picture;
-    picture.width = pictureWidthOf(model, report.ioc);
+int pictureLinesOf(const ReceptionReport& report) {
     // The NOAA form's lines begin before the picture does, by the white;
     // the stop tone may come a little early against where the picture's
     // line start was put (a centred pulse read on the NOAA form).
-    const double lead = report.kind == PhasingKind::leading ? phasing->pulseWidth : 0;
+    const double lead = report.kind == PhasingKind::leading && report.phasing ? report.phasing->pulseWidth : 0;
     const double lines = std::floor((report.pictureEnd - report.pictureStart) / report.linePeriod + lead + 0.05);
-    picture.lines = int(std::clamp(lines, 0.0, 32767.0));
-    tell(monitor, format("picture: %d lines of %d pixels", picture.lines, picture.width));
-    if (report.stop)
-        tell(monitor, format("APT stop tone %.0f Hz at %.1f s", nominalRate(*report.stop, tuning), report.stop->start));
-    // Complete only from its start (a tone or the phasing) to its stop tone.
-    const bool fromStart = report.start || report.phasing;
-    reception.status = report.stop && fromStart ? ReceptionStatus::received : ReceptionStatus::cutOff;
-    return reception;
+    return int(std::clamp(lines, 0.0, double(kMostLines)));
 }
 
-void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor) {
+ReceptionStatus statusOf(const ReceptionReport& report) {
+    const bool fromStart = report.start || report.phasing;
+    return report.stop && fromStart ? ReceptionStatus::received : ReceptionStatus::cutOff;
+}
+
+void endPicture(Reception& reception) {
     const ReceptionReport& report = reception.report;
-    readLines(track, report.pictureStart, report.linePeriod, report.black, report.white, reception.picture, monitor);
     // torva's black carrier, also where the lines came from the picture and
     // the form is not known.
     if (report.stop && (report.kind == PhasingKind::ours || report.linesFromPicture))

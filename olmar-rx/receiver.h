@@ -16,6 +16,7 @@
 #include "fm_demodulator.h"
 #include "phasing_detector.h"
 #include "reception_mode.h"
+#include "track_tools.h"
 
 enum class ReceptionStatus {
     received,       // from its start (tone or phasing) to the stop tone
@@ -59,6 +60,7 @@ class ReceptionMonitor {
 public:
     virtual ~ReceptionMonitor() = default;
     virtual void stage(const std::string& text) = 0;
+    // expected is 0 while the picture's length is not known yet.
     virtual void lines(int received, int expected) = 0;
 };
 
@@ -72,6 +74,8 @@ struct ReceiverOptions {
 
 // Fewer lines than this are a strip, not a picture.
 constexpr int kFewestLines = 10;
+// The most lines a picture has (what a fax picture file holds).
+constexpr int kMostLines = 32767;
 
 // The demodulator for a model: centred on its carrier range, wide enough
 // for a receiver mistuned by 100 Hz and for the pixel rate.
@@ -110,23 +114,25 @@ double transmissionBegins(const ReceptionReport& report);
 // begins to this much after its picture ends (seconds).
 constexpr double kMatchedLead = 2, kMatchedTail = 3;
 
-// The matched look at one transmission found by the first: the audio from
-// a little before it to a little after it, demodulated again and the
-// transmission found in it once more, then its picture read. The matched
-// track times the phasing edges more precisely; its view of the tones
-// counts only where it sees them as the first look did (a fast stop tone
-// may be too narrow a signal for it). audio holds the recording's samples
-// from sample audioStart on.
-void receiveMatched(std::span<const float> audio, size_t audioStart, unsigned rate, const std::vector<AptTone>& tones,
-                    const ReceiverOptions& options, Reception& reception, ReceptionMonitor* monitor);
-
 // Finds the first transmission of the track that begins at or after from
 // (seconds): the stages, the measurements, the picture's width and number
 // of lines (its levels are not read yet).
 Reception findTransmission(const FrequencyTrack& track, const std::vector<AptTone>& tones, double from,
                            const ReceiverOptions& options, ReceptionMonitor* monitor = nullptr);
-// Reads the lines of a transmission found into reception.picture.
-void readPicture(const FrequencyTrack& track, Reception& reception, ReceptionMonitor* monitor = nullptr);
+// Where the picture of a transmission found ends, from the tones after its
+// start: its APT stop tone (one followed by black or silence), else the
+// next start tone (cut), else the end of the track. Sets report.stop,
+// pictureEnd and cutByNextStart.
+void findPictureEnd(const FrequencyTrack& track, const std::vector<AptTone>& tones, const ReceiverOptions& options,
+                    ReceptionReport& report);
+// The picture's lines from its start to its end.
+int pictureLinesOf(const ReceptionReport& report);
+// Received when the picture ran from its start (a tone or the phasing) to
+// its stop tone, else cut off.
+ReceptionStatus statusOf(const ReceptionReport& report);
+// The lines read: torva's black carrier at the foot dropped, a strip
+// marked too short.
+void endPicture(Reception& reception);
 
 // The IOC a start tone of this rate announces, 0 for none of the standard's.
 int iocOfStartRate(double rate);
@@ -140,7 +146,28 @@ int pictureWidthOf(const TransmissionModel& model, int ioc);
 // tone or none.
 PhasingKind phasingKindOf(const Phasing& phasing, const std::optional<AptTone>& start);
 
-// Resamples lines of the track into levels: line y starts at start + y x
-// period, pixel x is the mean frequency over its middle.
+// Where the lines of a picture lie in the track and how they read.
+struct LineGeometry {
+    double start = 0;   // seconds: the start of line 0
+    double period = 0;  // seconds
+    double black = 0, white = 0;  // Hz
+    int width = 0;      // pixels a line
+};
+
+// Lines are read this many at a time, each block from the track between a
+// line before its first and a line after its last.
+constexpr int kLinesAtOnce = 64;
+
+// Seconds of track that the block of lines from line `first` on needs.
+double blockEnd(const LineGeometry& lines, int first);
+
+// Resamples `count` lines (at most kLinesAtOnce) from line `first` on into
+// rows of levels: line y starts at start + y x period, pixel x is the mean
+// frequency over its middle. integral is the room the block's integral of
+// the track is taken in, reused from block to block.
+void readLineBlock(const FrequencyTrack& track, const LineGeometry& lines, int first, int count, uint8_t* rows,
+                   TrackIntegral& integral);
+
+// Reads picture.lines lines of picture.width pixels, block by block.
 void readLines(const FrequencyTrack& track, double start, double period, double black, double white,
                ReceivedPicture& picture, ReceptionMonitor* monitor);

@@ -1,6 +1,7 @@
 #include "reception_stream.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -57,57 +58,34 @@ ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, 
     track_.rate = demodulator_.workingRate();
     track_.firstTime = trackStart_ = from_ = demodulator_.firstTime();
     // Each second held costs its samples and the track's frequency and amplitude.
-    const double bytesPerSecond = double(sizeof(float)) * (rate + 2 * track_.rate);
+    const double bytesPerSecond = double(sizeof(HeldSample)) * rate + 2 * double(sizeof(float)) * track_.rate;
     const double seconds = std::max(kShortestWindow, kWindowBudget / bytesPerSecond);
     window_ = nextLook_ = size_t(seconds * rate);
+    // What is held stays within a window and a quarter (a look may wait a
+    // little for what follows a tone): its room is taken once.
+    const size_t room = window_ + window_ / 4;
+    const auto entries = size_t(double(room) * track_.rate / rate) + 1;
+    audio_.reserve(room);
+    track_.frequency.reserve(entries);
+    track_.amplitude.reserve(entries);
 }
 
 void ReceptionStream::push(std::span<const float> audio) {
-    // What is held grows by half of itself (at least half a window), not
-    // by doubling: a transmission under way costs at most half as much
-    // again as it holds.
-    const auto roomFor = [&](std::vector<float>& held, size_t more, size_t step) {
-        if (held.size() + more > held.capacity()) held.reserve(held.size() + std::max({more, step, held.size() / 2}));
-    };
-    const auto entries = size_t(double(audio.size()) * track_.rate / rate_) + 2;
-    const auto entryStep = size_t(double(window_ / 2) * track_.rate / rate_);
-    roomFor(audio_, audio.size(), window_ / 2);
-    roomFor(track_.frequency, entries, entryStep);
-    roomFor(track_.amplitude, entries, entryStep);
-    audio_.insert(audio_.end(), audio.begin(), audio.end());
+    std::transform(audio.begin(), audio.end(), std::back_inserter(audio_), heldSample);
     audioTones_.push(audio);
     demodulator_.push(audio, track_);
     // The demodulator dates its track from the start of the stream; entries
     // were dropped from its front since.
     track_.firstTime = trackStart_ + double(trackDropped_) / track_.rate;
+    if (reader_) reader_->push(audio);
     if (audio_.size() < nextLook_) return;
-    if (!underWay_) {
-        look(false);
-        return;
-    }
-    // A transmission runs past the window: only an APT tone (its stop
-    // tone, the next start tone) or the end of the carrier ends it.
-    const double since = lastLook_;
-    if (const std::optional<double> toneEnd = lastToneEndSince(since - kToneOverlap)) {
-        // The look waits until what follows the tone is there to see.
-        if (*toneEnd + kSettle <= trackEnd(track_)) look(false);
-        else nextLook_ = audio_.size() + size_t(kSettle * rate_);
-        return;
-    }
-    const float present = presenceLevel(track_);
-    const size_t first = indexAt(track_, since);
-    const auto carrier = size_t(std::count_if(track_.amplitude.begin() + std::ptrdiff_t(first), track_.amplitude.end(),
-                                              [&](float a) { return a >= present; }));
-    if (carrier * kCarrierRarity < track_.amplitude.size() - first) {
-        look(true);
-        return;
-    }
-    lastLook_ = heldEnd();
-    nextLook_ = audio_.size() + window_ / 2;
+    if (reader_) lookForEnd(false);
+    else look(false);
 }
 
 Reception ReceptionStream::finish() {
-    look(true);
+    if (reader_) lookForEnd(true);
+    else look(true);
     if (received_ > 0) {
         Reception done;
         done.status = ReceptionStatus::received;
@@ -116,30 +94,53 @@ Reception ReceptionStream::finish() {
     return failure_;
 }
 
-std::optional<double> ReceptionStream::lastToneEndSince(double since) const {
-    const size_t entry = indexAt(track_, since);
-    FrequencyTrack part;
-    part.rate = track_.rate;
-    part.firstTime = track_.firstTime + double(entry) / track_.rate;
-    part.frequency.assign(track_.frequency.begin() + std::ptrdiff_t(entry), track_.frequency.end());
-    part.amplitude.assign(track_.amplitude.begin() + std::ptrdiff_t(entry), track_.amplitude.end());
-    const std::vector<AptTone> tones = tonesFrom(part, since);
-    if (tones.empty()) return std::nullopt;
-    return std::max_element(tones.begin(), tones.end(), [](const AptTone& a, const AptTone& b) { return a.end < b.end; })
-        ->end;
-}
-
 std::vector<AptTone> ReceptionStream::tonesFrom(const FrequencyTrack& track, double from) const {
     std::vector<AptTone> audioTones = audioTones_.tones();
     std::erase_if(audioTones, [&](const AptTone& tone) { return tone.end < from; });
     return withAudioTones(track, audioTones);
 }
 
+void ReceptionStream::lookForEnd(bool ending) {
+    // Only an APT tone (its stop tone, the next start tone) or the end of
+    // the carrier ends the transmission under way: the tones since a
+    // little before the last look are looked at.
+    const double since = lastLook_ - kToneOverlap;
+    dropBefore(since - kMatchedLead);
+    ReceptionReport end = reader_->report();
+    findPictureEnd(track_, tonesFrom(track_, since), options_, end);
+    double next = end.pictureEnd;
+    if (end.stop || end.cutByNextStart) {
+        if (end.stop) next = end.stop->end;
+        // The look waits until what follows the tone is there to see.
+        if (!ending && next + kSettle > trackEnd(track_)) {
+            nextLook_ = audio_.size() + size_t(kSettle * rate_);
+            return;
+        }
+    } else if (!ending) {
+        const float present = presenceLevel(track_);
+        const size_t first = indexAt(track_, lastLook_);
+        const auto carrier = size_t(std::count_if(track_.amplitude.begin() + std::ptrdiff_t(first),
+                                                  track_.amplitude.end(), [&](float a) { return a >= present; }));
+        if (carrier * kCarrierRarity >= track_.amplitude.size() - first) {
+            // Still on the air: the next look comes half a window on.
+            lastLook_ = heldEnd();
+            nextLook_ = audio_.size() + window_ / 2;
+            return;
+        }
+        // The carrier is gone: the picture ends with what was held.
+        ending = true;
+    }
+    sink_(reader_->finish(end));
+    reader_.reset();
+    ++received_;
+    from_ = std::max(from_, next);
+    look(ending);
+}
+
 void ReceptionStream::look(bool ending) {
     lastLook_ = heldEnd();
     const double end = trackEnd(track_);
     const std::vector<AptTone> tones = tonesFrom(track_, double(audioStart_) / rate_);
-    underWay_ = false;
     while (from_ < end) {
         HeldStages stages;
         // The searches begin inside the track held.
@@ -152,27 +153,31 @@ void ReceptionStream::look(bool ending) {
                 failure_ = reception;
             break;
         }
+        stages.replay(monitor_);
         // On after the stop tone, or after the start tone that cut it.
         const double next = reception.report.stop ? reception.report.stop->end : reception.report.pictureEnd;
         if (!ending && next + kSettle > end) {
-            // Under way: kept from its beginning until its end is seen.
-            underWay_ = true;
-            dropBefore(transmissionBegins(reception.report) - kMatchedLead);
-            break;
+            // Under way: its picture is read as its audio comes, and its
+            // end is looked for as it comes, from before an end it may
+            // have seen already (once what follows that is there to see).
+            const bool endSeen = reception.report.stop || reception.report.cutByNextStart;
+            lastLook_ = std::min(lastLook_, reception.report.pictureEnd + kToneOverlap - 1);
+            reader_.emplace(std::move(reception), audio_, audioStart_, rate_, tones, options_, monitor_);
+            dropBefore(lastLook_ - kToneOverlap - kMatchedLead);
+            nextLook_ = audio_.size() + (endSeen ? size_t(kSettle * rate_) : window_ / 2);
+            return;
         }
-        stages.replay(monitor_);
-        receiveMatched(audio_, audioStart_, rate_, tones, options_, reception, monitor_);
+        const size_t tail = std::clamp(size_t((reception.report.pictureEnd + kMatchedTail) * rate_), audioStart_,
+                                       audioStart_ + audio_.size());
+        PictureReader reader(std::move(reception), std::span(audio_).first(tail - audioStart_), audioStart_, rate_,
+                             tones, options_, monitor_);
+        sink_(reader.finish());
         ++received_;
-        sink_(std::move(reception));
         if (next <= from_ || next >= end - 1) {
             from_ = std::max(from_, next);
             break;
         }
         from_ = next;
-    }
-    if (underWay_) {
-        nextLook_ = audio_.size() + window_ / 2;
-        return;
     }
     dropBefore(std::max(from_ - kMatchedLead, heldEnd() - kOverlap));
     nextLook_ = audio_.size() + window_ - std::min(audio_.size(), window_ / 2);

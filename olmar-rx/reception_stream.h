@@ -4,8 +4,9 @@
 // full the transmissions in it are found, those that have ended are
 // received (the matched look) and handed on, and what lies before the
 // next search is dropped. A transmission still under way at the window's
-// end keeps its audio from its beginning until its end is seen, so memory
-// grows with the longest transmission, never with the recording.
+// end is read as its audio comes (picture_reader.h), and only the last
+// seconds are held to see its end: memory grows neither with the
+// recording nor with the transmission.
 //
 // A recording shorter than the window is found and received exactly as a
 // whole: one look at the end.
@@ -19,11 +20,12 @@
 
 #include "audio_tone_detector.h"
 #include "fm_demodulator.h"
+#include "picture_reader.h"
 #include "receiver.h"
 
 // The audio and first-look track held between looks (bytes, about): the
 // window a rate gets.
-constexpr size_t kWindowBudget = size_t(24) << 20;
+constexpr size_t kWindowBudget = size_t(16) << 20;
 // A window is never shorter than this (seconds): a start tone and the
 // phasing after it fit in one.
 constexpr double kShortestWindow = 120;
@@ -41,6 +43,10 @@ public:
     // otherwise its status is received.
     Reception finish();
 
+    // The next piece brings a look at what is held, not only a full
+    // window: a live receiver that has seen a tone wants the picture soon.
+    void lookSoon() { nextLook_ = audio_.size(); }
+
     // Samples of audio held now.
     size_t held() const { return audio_.size(); }
 
@@ -49,10 +55,9 @@ private:
     // recording (or the carrier) has ended, so a transmission at the end is
     // as far as it came.
     void look(bool ending);
-    // A cheap look, while a transmission runs past the window: where the
-    // last APT tone since the seconds given ended, if one came (one may end
-    // the transmission).
-    std::optional<double> lastToneEndSince(double since) const;
+    // While a transmission is under way: whether its end has come, and if
+    // so its picture handed on and what follows looked at.
+    void lookForEnd(bool ending);
     // The tones of both forms from the seconds given on.
     std::vector<AptTone> tonesFrom(const FrequencyTrack& track, double from) const;
     // Drops the audio and the track before the seconds given.
@@ -66,14 +71,14 @@ private:
     size_t window_;              // samples held before a look
     FmDemodulator demodulator_;  // the first look's
     AudioToneDetector audioTones_;  // the audio APT tones, found as the audio comes
-    std::vector<float> audio_;   // the recording from sample audioStart_ on
+    std::vector<HeldSample> audio_;  // the recording from sample audioStart_ on
     size_t audioStart_ = 0;
     FrequencyTrack track_;       // the first look's track of the audio held
     size_t trackDropped_ = 0;    // entries dropped from its front
     double trackStart_ = 0;      // seconds at which the undropped track began
     size_t nextLook_;            // samples held at which the next look comes
     double from_ = 0;            // seconds: the next transmission begins at or after
-    bool underWay_ = false;      // a transmission runs past what is held
+    std::optional<PictureReader> reader_;  // the transmission under way
     double lastLook_ = 0;        // seconds held at the last look
     int received_ = 0;
     Reception failure_;          // why nothing was found, as the looks saw it

@@ -10,7 +10,10 @@
 
 #include "fm_demodulator.h"
 
-// The p-th fraction (0..1) of values, taken from at most a few thousand
+// Levels are taken from at most this many entries, evenly spread.
+constexpr size_t kLevelSamples = 4096;
+
+// The p-th fraction (0..1) of values, taken from at most kLevelSamples
 // evenly spread entries: a level, not an exact order statistic.
 float percentileOf(std::span<const float> values, double p);
 
@@ -25,37 +28,24 @@ float presenceLevel(const FrequencyTrack& track);
 // frequency between two times in seconds of input, each entry weighted by
 // its power: where noise has nearly cancelled the carrier the phase step
 // is mostly noise (a click), and it counts for little.
-//
-// The integral is formed in chunks as the means asked for reach them,
-// counted from the chunk asked for first: a search that looks at a few
-// hundred lines of a long track integrates those lines, not the track.
-// The track must outlive the integral and stay as it is.
 class TrackIntegral {
 public:
+    TrackIntegral() = default;
     explicit TrackIntegral(const FrequencyTrack& track);
-    // Over the entries between two times only (seconds).
+    // Over the entries between two times only (seconds), so a long track
+    // is integrated piece by piece in little memory.
     TrackIntegral(const FrequencyTrack& track, double from, double to);
+    // Integrates those entries again, in the room the last integral took.
+    void integrate(const FrequencyTrack& track, double from, double to);
     double mean(double from, double to) const;
+    double duration() const { return firstTime_ + double(sums_.size() - 1) / rate_; }
 
 private:
     struct Sums {
-        double weightedFrequency = 0, weight = 0;
+        double weightedFrequency, weight;
     };
-    struct Chunk {
-        Sums base;                 // the integral up to its first entry, from the anchor
-        std::vector<Sums> prefix;  // up to each of its entries, from its first; empty until asked for
-    };
-    Sums at(double time) const;  // the integral up to a time, from the anchor
-    Sums entry(size_t i) const;  // entry i of the range's own part
-    Sums upTo(size_t i) const;   // the integral up to entry i of the range, from the anchor
-    // The chunk's base known, and its prefix if asked.
-    const Chunk& chunk(size_t index, bool withPrefix) const;
-    Sums chunkTotal(size_t index) const;
-
-    const FrequencyTrack& track_;
-    size_t first_, entries_;  // the range: entries first_ .. first_ + entries_ of the track
-    double rate_, firstTime_;
-    // Chunks lowest_ .. highest_ have their base; the first asked for has base zero.
-    mutable std::vector<Chunk> chunks_;
-    mutable size_t lowest_ = 1, highest_ = 0;
+    Sums at(double time) const;  // integrals from the track start to time
+    std::vector<Sums> sums_{Sums{0, 0}};
+    double rate_ = 1;
+    double firstTime_ = 0;
 };

@@ -1,7 +1,7 @@
 // A long recording through the reception stream: transmissions minutes
 // apart in band noise, fed in the pieces a file is read in. Every picture
 // comes out whole and in order, and what the stream holds stays within a
-// window and one transmission, however long the recording; a sender that
+// window, however long the recording and its transmissions; a sender that
 // stops without a stop tone gives its picture cut when the carrier ends.
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ TEST(ReceptionStream, receives_every_transmission_of_a_long_recording_in_bounded
         EXPECT_LT(c.meanError, 12) << "transmission " << n + 1;
         EXPECT_EQ(c.shiftX, 0) << "transmission " << n + 1;
     }
-    // A window and a transmission, not the whole recording.
-    EXPECT_LT(streamed.mostHeldSeconds, 400);
+    // A window, not the whole recording.
+    EXPECT_LT(streamed.mostHeldSeconds, 200);
 }
 
 TEST(ReceptionStream, a_transmission_whose_carrier_ends_without_a_stop_tone_is_received_cut_and_the_next_one_found) {
@@ -88,7 +88,8 @@ TEST(ReceptionStream, a_transmission_whose_carrier_ends_without_a_stop_tone_is_r
     const int width = pixelsOfIoc(setup.ioc);
     FaxRecording recording;
     recording.audio.rate = setup.rate;
-    appendTransmission(recording, setup, chart(ChartKind::framed, width, 4 * kLines));
+    // Eight minutes of picture, longer than a window.
+    appendTransmission(recording, setup, chart(ChartKind::framed, width, 8 * kLines));
     // The sender stops at 3/4 of the picture; hours of silence could follow.
     recording.audio.samples.resize(size_t(timeInPicture(recording.pictures[0], 0.75) * setup.rate));
     appendQuiet(recording, 600);
@@ -97,10 +98,21 @@ TEST(ReceptionStream, a_transmission_whose_carrier_ends_without_a_stop_tone_is_r
     const Streamed streamed = stream(recording.audio);
     ASSERT_EQ(streamed.received.size(), 2u);
     EXPECT_EQ(streamed.received[0].status, ReceptionStatus::cutOff);
-    EXPECT_GE(streamed.received[0].picture.lines, 3 * kLines);
+    EXPECT_GE(streamed.received[0].picture.lines, 6 * kLines);
+    // The lines before the cut read as sent.
+    const auto firstLines = [](ReceivedPicture picture, int lines) {
+        picture.lines = lines;
+        picture.levels.resize(size_t(lines) * size_t(picture.width));
+        return picture;
+    };
+    const Comparison c = compare(firstLines(streamed.received[0].picture, 6 * kLines),
+                                 firstLines(recording.pictures[0].expected, 6 * kLines));
+    EXPECT_LT(c.meanError, 12);
+    EXPECT_EQ(c.shiftX, 0);
     EXPECT_EQ(streamed.received[1].status, ReceptionStatus::received);
     EXPECT_NEAR(streamed.received[1].picture.lines, kLines, 2);
-    EXPECT_LT(streamed.mostHeldSeconds, 600);
+    // The picture was read as it came: far less than its six minutes held.
+    EXPECT_LT(streamed.mostHeldSeconds, 200);
 }
 
 }  // namespace

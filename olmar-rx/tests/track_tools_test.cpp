@@ -1,6 +1,6 @@
 // The track tools against plain computations: the integral's means against
-// the weighted mean summed directly, whichever part of a long track is
-// asked for first; the percentile of a small set against its sorted order.
+// the weighted mean summed directly, far and near, over the whole track and
+// over a part; the percentile of a small set against its sorted order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kRate = 11025;
 // A thousandth of a hertz: the sums of a long stretch leave a tiny one
-// of weak entries little precision, and less is never needed.
+// of weak entries late in it little precision, and less is never needed.
 constexpr double kTolerance = 1e-3;
 
 FrequencyTrack randomTrack(size_t entries) {
@@ -41,12 +41,11 @@ double directMean(const FrequencyTrack& track, size_t from, size_t to) {
     return weighted / weight;
 }
 
-TEST(TrackIntegral, gives_the_weighted_mean_of_any_stretch_asked_in_any_order) {
-    const FrequencyTrack track = randomTrack(50000);  // some chunks of the integral
+TEST(TrackIntegral, gives_the_weighted_mean_of_any_stretch) {
+    const FrequencyTrack track = randomTrack(50000);
     // Entry i stands over [i - 1/2, i + 1/2) of working samples from firstTime.
     const auto boundary = [&](size_t i) { return track.firstTime + (double(i) - 0.5) / kRate; };
     const TrackIntegral integral(track);
-    // The middle first, then before it and after it, far and near.
     for (auto [from, to] : {std::pair<size_t, size_t>{30000, 30007}, {200, 4500}, {12, 49990}, {49000, 49999},
                             {4095, 4097}, {1, 2}, {25000, 41000}})
         EXPECT_NEAR(integral.mean(boundary(from), boundary(to)), directMean(track, from, to), kTolerance) << from << ".." << to;
