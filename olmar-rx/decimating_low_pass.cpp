@@ -1,8 +1,9 @@
 // Each output sums its taps in order, first to last, one product and one
 // addition at a time, as the plain loop does; the speed comes from working
 // on sixteen or thirty-two outputs at once, one lane of a vector each, so
-// no addition waits for the one before it. The summation order, and with it every bit
-// of the result, is the same in every build and on every processor.
+// no addition waits for the one before it. The summation order, and with
+// it every bit of the result, is the same in every build and on every
+// processor.
 //
 // Tap i of output k reads input sample start + k * decimation + i: for the
 // outputs of one vector these are decimation apart. The samples are
@@ -82,15 +83,18 @@ void DecimatingFir<Channels>::filter(const std::array<std::span<const float>, Ch
     // The accumulators are shared among the channels: each has as many
     // vectors, and as many outputs are computed together.
     constexpr size_t kVectors = kAccumulators / Channels, kTogether = kWidth * kVectors;
+    std::array<const float*, Channels> phased;
+    for (size_t c = 0; c < Channels; ++c) phased[c] = phased_[c].data();
     size_t k = 0;
     for (; k + kTogether <= outputs; k += kTogether) {
         Vector sums[Channels][kVectors] = {};
         size_t phase = 0, place = k;
         for (size_t i = 0; i < length; ++i) {
             const float tap = taps_[i];
+            // Unrolled, so that the vectors stay in registers at every optimisation level.
+#pragma GCC unroll 2
             for (size_t c = 0; c < Channels; ++c) {
-                const float* from = &phased_[c][phase * phaseLength + place];
-                // Unrolled, so that the vectors stay in registers at every optimisation level.
+                const float* from = phased[c] + phase * phaseLength + place;
 #pragma GCC unroll 8
                 for (size_t v = 0; v < kVectors; ++v) {
                     Vector samples;
