@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr int kMostLines = 240;
+// The most lines the line period and start are measured over.
+constexpr int kLinesLookedAt = 240;
+// A line of steady carrier varies by less than this part of the picture's range.
+constexpr double kSteadyPart = 0.05;
 
 // Lines of `columns` bins each, the mean frequency over every bin.
 std::vector<std::vector<double>> binLines(const TrackIntegral& integral, double start, double period, int lines,
@@ -166,6 +169,28 @@ double lineLikeness(const TrackIntegral& integral, double from, double to, doubl
     return pairs >= 8 ? sum / pairs : -1;
 }
 
+// Whole lines of steady carrier before the picture (a sender's white after
+// its start tone): lines whose bins all lie within a small part of the
+// picture's range. The line that holds the first bins of the picture may
+// begin within the last of them, so that one is not counted.
+int linesOfSteadyCarrier(const std::vector<std::vector<double>>& rows) {
+    double lowest = 1e9, highest = -1e9;
+    for (const std::vector<double>& row : rows)
+        for (double v : row) {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    const auto isSteady = [&](const std::vector<double>& row) {
+        const auto [low, high] = std::minmax_element(row.begin(), row.end());
+        return *high - *low <= kSteadyPart * (highest - lowest);
+    };
+    // The first line may still hold the end of the start tone.
+    size_t lines = rows.size() > 1 && !isSteady(rows[0]) ? 1 : 0;
+    const size_t runFrom = lines;
+    while (lines < rows.size() / 2 && isSteady(rows[lines])) ++lines;
+    return lines == runFrom ? 0 : int(lines) - 1;
+}
+
 }  // namespace
 
 std::optional<double> linePeriodOfPicture(const FrequencyTrack& track, double from, double to,
@@ -198,9 +223,9 @@ std::optional<double> linePeriodOfPicture(const FrequencyTrack& track, double fr
 }
 
 std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from, double to, double nominalPeriod) {
-    const TrackIntegral integral(track, from - nominalPeriod, to + nominalPeriod);
+    const TrackIntegral integral(track, from - nominalPeriod, std::min(to, from + (kLinesLookedAt + 2) * nominalPeriod));
     double period = nominalPeriod;
-    const int lines = std::min(kMostLines, int((to - from) / period) - 1);
+    const int lines = std::min(kLinesLookedAt, int((to - from) / period) - 1);
     if (lines < 8) return std::nullopt;
 
     // The drift between lines `lag` apart, twice: a short lag first, which
@@ -257,6 +282,6 @@ std::optional<LineSync> syncFromPicture(const FrequencyTrack& track, double from
     constexpr int kFrameColumns = 1024;
     const std::optional<double> frame = middleOfFrame(binLines(integral, from, period, lines, kFrameColumns));
     const double start = frame ? *frame * kSeamColumns / kFrameColumns : middleOfMargin(rows).value_or(seam + 1);
-    sync.start = from + start * period / kSeamColumns;
+    sync.start = from + (start / kSeamColumns + linesOfSteadyCarrier(rows)) * period;
     return sync;
 }

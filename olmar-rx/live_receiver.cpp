@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "apt_detector.h"
 #include "phasing_detector.h"
@@ -220,15 +219,8 @@ void LiveReceiver::look() {
 
 void LiveReceiver::received(Reception&& reception) {
     const ReceptionReport& r = reception.report;
-    const bool complete = reception.status == ReceptionStatus::received;
-    if (monitor_ && reception.picture.lines > 0) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%s: %d lines at %.0f lines per minute, clock %+.0f ppm, tuning %+.0f Hz",
-                      complete ? "picture received" : "picture cut off", reception.picture.lines, r.linesPerMinute,
-                      r.clockPpm, r.tuningOffset);
-        monitor_->stage(text);
-    }
-    if (complete || reception.status == ReceptionStatus::cutOff) sink_(reception, transmissionBegins(r));
+    // The sink says what was received; a strip is not told.
+    if (hasPicture(reception)) sink_(reception, transmissionBegins(r));
     // Its tones are done with: the stop tone is no new start.
     ignoreBefore_ = std::max(ignoreBefore_, r.stop ? r.stop->end : r.pictureEnd);
     if (!receiving_) return;

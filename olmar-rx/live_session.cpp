@@ -13,6 +13,7 @@
 
 #include "live_receiver.h"
 #include "picture_output.h"
+#include "reception_summary.h"
 #include "sound_capture.h"
 #include "terminal_preview.h"
 
@@ -99,7 +100,7 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
         return 1;
     }
     const std::time_t started = std::time(nullptr);
-    int counter = 0;
+    int counter = 0, received = 0;
     bool anyComplete = false;
     LiveReceiver live(capture->rate(), options, [&](const Reception& reception, double at) {
         const std::string base = pictureBase(line, started + std::time_t(at), counter);
@@ -111,8 +112,9 @@ int runLiveSession(const CommandLine& line, const ReceiverOptions& options, Rece
             return;
         }
         const bool complete = reception.status == ReceptionStatus::received;
-        std::fprintf(stderr, "olmar-rx: wrote %s.001 and %s.png (%d x %d)%s\n", base.c_str(), base.c_str(),
-                     picture.width, picture.lines, complete ? "" : ", cut off");
+        const std::string where = "wrote " + base + ".001 and " + base + ".png (" + std::to_string(picture.width) +
+                                  " x " + std::to_string(picture.lines) + ")";
+        std::fprintf(stderr, "olmar-rx: picture %d %s\n", ++received, summaryOf(reception, where).c_str());
         if (observer) {
             const OutputNames names = outputNames(base);
             observer->written(picture, {names.fax, names.png, picture.width, picture.lines, reception.report.ioc,

@@ -145,12 +145,8 @@ TEST(FldigiPeer, olmar_rx_receives_what_fldigi_sends_in_wefax576) {
     // The reference shows that the truth fits fldigi's signal.
     ASSERT_FALSE(score.pictures.empty());
     EXPECT_LT(score.pictures.front().referenceError, 8.0);
-    // As a row of the reception cases: what the receiver does not meet yet
-    // is reported, not failed, until this flag says it should.
-    constexpr bool kExpectedToPassToday = false;
-    const std::string unmet = unmetGoals(score, {});
-    if (kExpectedToPassToday) EXPECT_EQ(unmet, "") << "olmar-rx said: " << score.messages;
-    else if (!unmet.empty()) GTEST_SKIP() << "not met yet:\n" << unmet << "olmar-rx said: " << score.messages;
+    // The goals of a row of the reception cases.
+    EXPECT_EQ(unmetGoals(score, {}), "") << "olmar-rx said: " << score.messages;
 }
 
 }  // namespace

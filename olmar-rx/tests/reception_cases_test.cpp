@@ -3,9 +3,6 @@
 // rates, each kind of chart, and what the radio path and the operator do to
 // a recording. One row per case, scored against the generator's truth; the
 // figures of every row are printed, so a log shows them.
-//
-// A row whose case the receiver does not yet meet says so and is skipped;
-// its flag turns it into a goal.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,7 +27,6 @@ struct ReceptionCase {
     FaxSignalSetup setup;
     ChartKind chart;
     Path path;
-    bool expectedToPassToday;
 };
 
 constexpr SenderForm kApt = SenderForm::aptTones, kBroadcast = SenderForm::broadcast, kTorva = SenderForm::torva;
@@ -61,58 +57,58 @@ const Path kQuiet{}, kNoise20{.snr = 20}, kNoise10{.snr = 10}, kFade{.fade = tru
 
 const ReceptionCase kCases[] = {
     // The APT-tone form: plain start and stop tones, the pulse centred on the line start.
-    {"apt576_120_framed", sender(kApt, 576, 120), kFramed, kQuiet, true},
-    {"apt288_120_framed", sender(kApt, 288, 120), kFramed, kQuiet, true},
-    {"apt576_60_clean", sender(kApt, 576, 60), kClean, kQuiet, true},
-    {"apt288_90_grid", sender(kApt, 288, 90), kGrid, kQuiet, true},
-    {"apt576_240_stripes", sender(kApt, 576, 240), kStripes, kQuiet, true},
-    {"apt576_120_stripes", sender(kApt, 576, 120), kStripes, kQuiet, true},
-    {"apt576_120_noise20", sender(kApt, 576, 120), kFramed, kNoise20, true},
-    {"apt288_120_noise10", sender(kApt, 288, 120), kFramed, kNoise10, true},
-    {"apt576_120_slow_clock", with(sender(kApt, 576, 120), slowClock), kFramed, kQuiet, true},
-    {"apt288_120_fast_clock", with(sender(kApt, 288, 120), fastClock), kFramed, kQuiet, true},
-    {"apt576_120_tuned_high", with(sender(kApt, 576, 120), tunedHigh), kFramed, kQuiet, true},
-    {"apt288_120_tuned_low", with(sender(kApt, 288, 120), tunedLow), kFramed, kQuiet, true},
-    {"apt576_120_fade", sender(kApt, 576, 120), kFramed, kFade, true},
-    {"apt576_120_no_start_tone", with(sender(kApt, 576, 120), noStartTone), kFramed, kQuiet, true},
-    {"apt576_120_no_phasing", with(sender(kApt, 576, 120), noPhasing), kFramed, kQuiet, true},
-    {"apt576_120_starts_late", sender(kApt, 576, 120), kFramed, kLate, true},
-    {"apt576_120_two", sender(kApt, 576, 120), kFramed, kTwo, true},
-    {"apt576_120_48k", with(sender(kApt, 576, 120), at48k), kFramed, kQuiet, true},
+    {"apt576_120_framed", sender(kApt, 576, 120), kFramed, kQuiet},
+    {"apt288_120_framed", sender(kApt, 288, 120), kFramed, kQuiet},
+    {"apt576_60_clean", sender(kApt, 576, 60), kClean, kQuiet},
+    {"apt288_90_grid", sender(kApt, 288, 90), kGrid, kQuiet},
+    {"apt576_240_stripes", sender(kApt, 576, 240), kStripes, kQuiet},
+    {"apt576_120_stripes", sender(kApt, 576, 120), kStripes, kQuiet},
+    {"apt576_120_noise20", sender(kApt, 576, 120), kFramed, kNoise20},
+    {"apt288_120_noise10", sender(kApt, 288, 120), kFramed, kNoise10},
+    {"apt576_120_slow_clock", with(sender(kApt, 576, 120), slowClock), kFramed, kQuiet},
+    {"apt288_120_fast_clock", with(sender(kApt, 288, 120), fastClock), kFramed, kQuiet},
+    {"apt576_120_tuned_high", with(sender(kApt, 576, 120), tunedHigh), kFramed, kQuiet},
+    {"apt288_120_tuned_low", with(sender(kApt, 288, 120), tunedLow), kFramed, kQuiet},
+    {"apt576_120_fade", sender(kApt, 576, 120), kFramed, kFade},
+    {"apt576_120_no_start_tone", with(sender(kApt, 576, 120), noStartTone), kFramed, kQuiet},
+    {"apt576_120_no_phasing", with(sender(kApt, 576, 120), noPhasing), kFramed, kQuiet},
+    {"apt576_120_starts_late", sender(kApt, 576, 120), kFramed, kLate},
+    {"apt576_120_two", sender(kApt, 576, 120), kFramed, kTwo},
+    {"apt576_120_48k", with(sender(kApt, 576, 120), at48k), kFramed, kQuiet},
     // The broadcast form: alternation APT, 30 s of phasing, each line beginning with 5 % white.
-    {"broadcast576_120_framed", sender(kBroadcast, 576, 120), kFramed, kQuiet, true},
-    {"broadcast288_120_framed", sender(kBroadcast, 288, 120), kFramed, kQuiet, true},
-    {"broadcast576_60_grid", sender(kBroadcast, 576, 60), kGrid, kQuiet, true},
-    {"broadcast576_90_clean", sender(kBroadcast, 576, 90), kClean, kQuiet, true},
-    {"broadcast288_240_stripes", sender(kBroadcast, 288, 240), kStripes, kQuiet, true},
-    {"broadcast576_120_noise20", sender(kBroadcast, 576, 120), kFramed, kNoise20, true},
-    {"broadcast576_120_noise10", sender(kBroadcast, 576, 120), kFramed, kNoise10, true},
-    {"broadcast576_120_slow_clock", with(sender(kBroadcast, 576, 120), slowClock), kFramed, kQuiet, true},
-    {"broadcast576_120_tuned_low", with(sender(kBroadcast, 576, 120), tunedLow), kFramed, kQuiet, true},
-    {"broadcast576_120_fade", sender(kBroadcast, 576, 120), kFramed, kFade, true},
-    {"broadcast576_120_no_start_tone", with(sender(kBroadcast, 576, 120), noStartTone), kFramed, kQuiet, true},
-    {"broadcast576_120_no_phasing", with(sender(kBroadcast, 576, 120), noPhasing), kFramed, kQuiet, true},
-    {"broadcast576_120_starts_late", sender(kBroadcast, 576, 120), kFramed, kLate, true},
-    {"broadcast288_120_two", sender(kBroadcast, 288, 120), kFramed, kTwo, true},
-    {"broadcast576_120_48k", with(sender(kBroadcast, 576, 120), at48k), kFramed, kQuiet, true},
+    {"broadcast576_120_framed", sender(kBroadcast, 576, 120), kFramed, kQuiet},
+    {"broadcast288_120_framed", sender(kBroadcast, 288, 120), kFramed, kQuiet},
+    {"broadcast576_60_grid", sender(kBroadcast, 576, 60), kGrid, kQuiet},
+    {"broadcast576_90_clean", sender(kBroadcast, 576, 90), kClean, kQuiet},
+    {"broadcast288_240_stripes", sender(kBroadcast, 288, 240), kStripes, kQuiet},
+    {"broadcast576_120_noise20", sender(kBroadcast, 576, 120), kFramed, kNoise20},
+    {"broadcast576_120_noise10", sender(kBroadcast, 576, 120), kFramed, kNoise10},
+    {"broadcast576_120_slow_clock", with(sender(kBroadcast, 576, 120), slowClock), kFramed, kQuiet},
+    {"broadcast576_120_tuned_low", with(sender(kBroadcast, 576, 120), tunedLow), kFramed, kQuiet},
+    {"broadcast576_120_fade", sender(kBroadcast, 576, 120), kFramed, kFade},
+    {"broadcast576_120_no_start_tone", with(sender(kBroadcast, 576, 120), noStartTone), kFramed, kQuiet},
+    {"broadcast576_120_no_phasing", with(sender(kBroadcast, 576, 120), noPhasing), kFramed, kQuiet},
+    {"broadcast576_120_starts_late", sender(kBroadcast, 576, 120), kFramed, kLate},
+    {"broadcast288_120_two", sender(kBroadcast, 288, 120), kFramed, kTwo},
+    {"broadcast576_120_48k", with(sender(kBroadcast, 576, 120), at48k), kFramed, kQuiet},
     // torva's sequence: white margins of 1/25 at both ends of the phasing lines.
-    {"torva576_120_framed", sender(kTorva, 576, 120), kFramed, kQuiet, true},
-    {"torva288_60_framed", sender(kTorva, 288, 60), kFramed, kQuiet, true},
-    {"torva576_240_grid", sender(kTorva, 576, 240), kGrid, kQuiet, true},
-    {"torva576_90_stripes", sender(kTorva, 576, 90), kStripes, kQuiet, true},
-    {"torva576_120_clean", sender(kTorva, 576, 120), kClean, kQuiet, true},
-    {"torva576_120_noise20", sender(kTorva, 576, 120), kFramed, kNoise20, true},
-    {"torva576_120_noise10", sender(kTorva, 576, 120), kFramed, kNoise10, true},
-    {"torva576_120_fast_clock", with(sender(kTorva, 576, 120), fastClock), kFramed, kQuiet, true},
-    {"torva288_120_tuned_high", with(sender(kTorva, 288, 120), tunedHigh), kFramed, kQuiet, true},
-    {"torva576_120_fade", sender(kTorva, 576, 120), kFramed, kFade, true},
-    {"torva576_120_no_start_tone", with(sender(kTorva, 576, 120), noStartTone), kFramed, kQuiet, true},
-    {"torva576_120_no_phasing", with(sender(kTorva, 576, 120), noPhasing), kFramed, kQuiet, false},
-    {"torva576_120_starts_late", sender(kTorva, 576, 120), kFramed, kLate, true},
-    {"torva576_120_two", sender(kTorva, 576, 120), kFramed, kTwo, true},
-    {"torva288_120_48k", with(sender(kTorva, 288, 120), at48k), kFramed, kQuiet, true},
+    {"torva576_120_framed", sender(kTorva, 576, 120), kFramed, kQuiet},
+    {"torva288_60_framed", sender(kTorva, 288, 60), kFramed, kQuiet},
+    {"torva576_240_grid", sender(kTorva, 576, 240), kGrid, kQuiet},
+    {"torva576_90_stripes", sender(kTorva, 576, 90), kStripes, kQuiet},
+    {"torva576_120_clean", sender(kTorva, 576, 120), kClean, kQuiet},
+    {"torva576_120_noise20", sender(kTorva, 576, 120), kFramed, kNoise20},
+    {"torva576_120_noise10", sender(kTorva, 576, 120), kFramed, kNoise10},
+    {"torva576_120_fast_clock", with(sender(kTorva, 576, 120), fastClock), kFramed, kQuiet},
+    {"torva288_120_tuned_high", with(sender(kTorva, 288, 120), tunedHigh), kFramed, kQuiet},
+    {"torva576_120_fade", sender(kTorva, 576, 120), kFramed, kFade},
+    {"torva576_120_no_start_tone", with(sender(kTorva, 576, 120), noStartTone), kFramed, kQuiet},
+    {"torva576_120_no_phasing", with(sender(kTorva, 576, 120), noPhasing), kFramed, kQuiet},
+    {"torva576_120_starts_late", sender(kTorva, 576, 120), kFramed, kLate},
+    {"torva576_120_two", sender(kTorva, 576, 120), kFramed, kTwo},
+    {"torva288_120_48k", with(sender(kTorva, 288, 120), at48k), kFramed, kQuiet},
     // A recording of the noise of an empty channel.
-    {"only_noise", sender(kApt, 576, 120), kFramed, kOnlyNoise, true},
+    {"only_noise", sender(kApt, 576, 120), kFramed, kOnlyNoise},
 };
 
 FaxRecording recordingOf(const ReceptionCase& c) {
@@ -152,11 +148,6 @@ TEST_P(ReceptionCases, meets_the_goals_in_automatic_mode) {
     const ReceptionScore score = scoreReception(recordingOf(c));
     std::printf("%s: %s\n", c.name, describe(score).c_str());
     const std::string unmet = unmetGoals(score, goalsOf(c));
-    if (!c.expectedToPassToday) {
-        if (unmet.empty()) std::printf("%s: meets its goals now; mark it expected to pass\n", c.name);
-        else GTEST_SKIP() << "not met yet:\n" << unmet << "olmar-rx said: " << score.messages;
-        return;
-    }
     EXPECT_EQ(unmet, "") << "olmar-rx said: " << score.messages;
 }
 
