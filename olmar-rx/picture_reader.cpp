@@ -76,9 +76,11 @@ void PictureReader::readBlocks(int lines, bool toTrackEnd) {
         linesRead_ += count;
         if (monitor_) monitor_->lines(linesRead_, toTrackEnd ? lines : 0);
     }
-    // The next block begins a line before its first line.
+    // The next block begins a line before its first line; after the most
+    // lines a picture holds, no block comes.
     const double next = lines_.start + (linesRead_ - 1) * lines_.period;
-    const double before = std::floor((next - track_.firstTime) * track_.rate) - 1;
+    const double before = linesRead_ >= kMostLines ? double(track_.frequency.size())
+                                                   : std::floor((next - track_.firstTime) * track_.rate) - 1;
     if (before <= 0) return;
     const auto drop = std::min(track_.frequency.size(), size_t(before));
     track_.frequency.erase(track_.frequency.begin(), track_.frequency.begin() + std::ptrdiff_t(drop));
