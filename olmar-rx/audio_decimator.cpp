@@ -8,6 +8,10 @@ namespace {
 // About 11 kHz keeps every pixel rate of 480 lines per minute resolved and
 // makes a 48 kHz recording four times cheaper to follow.
 constexpr double kWorkingRate = 11025;
+// The working rate stays above this, and it is a whole number of samples a
+// second: audio held at the working rate then goes through a demodulator
+// whose input rate it is, its times exact.
+constexpr unsigned kLowestWorkingRate = 10000;
 // The filter's edge is never narrower than this share of the output rate,
 // however high the band asked for reaches (the filter stays short).
 constexpr double kNarrowestEdge = 0.1;
@@ -22,7 +26,11 @@ std::vector<float> antiAliasTaps(unsigned inputRate, double outputRate, double p
 }  // namespace
 
 size_t workingDecimation(unsigned inputRate) {
-    return std::max<size_t>(1, size_t(std::lround(double(inputRate) / kWorkingRate)));
+    const auto distance = [&](size_t d) { return std::abs(double(inputRate) / double(d) - kWorkingRate); };
+    size_t best = 1;
+    for (size_t d = 2; inputRate / d >= kLowestWorkingRate; ++d)
+        if (inputRate % d == 0 && distance(d) < distance(best)) best = d;
+    return best;
 }
 
 AudioDecimator::AudioDecimator(unsigned inputRate, double passEdge)

@@ -13,8 +13,10 @@
 
 #include "decimating_low_pass.h"
 
-// The working rate's divisor of an input rate: a whole factor that brings
-// it nearest 11025 Hz, 1 at 11025 Hz and below.
+// The working rate's divisor of an input rate: of the whole factors that
+// divide it into a whole working rate of at least 10 kHz, the one that
+// brings it nearest 11025 Hz (12000 Hz for 48 and 96 kHz, 16000 Hz for
+// 32 kHz), 1 at 11025 Hz and below.
 size_t workingDecimation(unsigned inputRate);
 
 class AudioDecimator {

@@ -11,7 +11,7 @@ constexpr size_t kPieceOfHeld = 4096;
 
 }  // namespace
 
-PictureReader::PictureReader(Reception found, std::span<const HeldSample> audio, size_t audioStart, unsigned rate,
+PictureReader::PictureReader(Reception found, std::span<const HeldSample> audio, double audioTime, unsigned rate,
                              const std::vector<AptTone>& tones, const ReceiverOptions& options,
                              ReceptionMonitor* monitor)
     : demodulator_(matchedDemodulator(found.report, found.picture.width, rate)),
@@ -19,8 +19,8 @@ PictureReader::PictureReader(Reception found, std::span<const HeldSample> audio,
       monitor_(monitor) {
     const ReceptionReport first = reception_.report;
     const double from = std::max(0.0, transmissionBegins(first) - kMatchedLead);
-    const size_t a = std::clamp(size_t(from * rate), audioStart, audioStart + audio.size()) - audioStart;
-    origin_ = double(audioStart + a) / rate;
+    const size_t a = std::min(audio.size(), size_t(std::max(0.0, (from - audioTime) * rate)));
+    origin_ = audioTime + double(a) / rate;
     audio = audio.subspan(a);
     track_.frequency.reserve(size_t(double(audio.size()) * demodulator_.workingRate() / rate) + 1);
     track_.amplitude.reserve(track_.frequency.capacity());

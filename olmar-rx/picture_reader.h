@@ -18,12 +18,13 @@
 class PictureReader {
 public:
     // found: the transmission as the first look found it; audio: the
-    // recording's samples from sample audioStart on, reaching from before
-    // the transmission began to as far as the recording has come. tones:
+    // recording's samples at `rate` from audioTime (seconds) on, reaching
+    // from before the transmission began to as far as the recording has
+    // come. tones:
     // the APT tones the first look found; the matched track's view of them
     // counts only where it sees them as the first look did (a fast stop
     // tone may be too narrow a signal for it).
-    PictureReader(Reception found, std::span<const HeldSample> audio, size_t audioStart, unsigned rate,
+    PictureReader(Reception found, std::span<const HeldSample> audio, double audioTime, unsigned rate,
                   const std::vector<AptTone>& tones, const ReceiverOptions& options, ReceptionMonitor* monitor);
 
     // The transmission as the matched look sees it.

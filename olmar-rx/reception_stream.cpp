@@ -20,6 +20,9 @@ constexpr double kSettle = 10;
 // The cheap look for tones reaches back this far before the last look
 // (seconds): a tone that straddles it is found whole.
 constexpr double kToneOverlap = 10;
+// The front end passes the audio up to here, at least (Hz), and this far
+// above the carrier's white.
+constexpr double kFrontBandTop = 4500, kBandAboveWhite = 2200;
 // The carrier is gone when fewer than one in this many entries since the
 // last look reach the level at which it counts as present.
 constexpr size_t kCarrierRarity = 20;
@@ -39,6 +42,13 @@ private:
     std::vector<std::string> stages_;
 };
 
+// The top of the band the stages after the front end look at (Hz): the
+// matched look's widest band above the white, and the audio tone
+// detector's band (audio_tone_detector.h) below it.
+double frontBandTop(const TransmissionModel& model) {
+    return std::max(kFrontBandTop, model.white.value_or(double{kStandardWhite}) + kBandAboveWhite);
+}
+
 size_t indexAt(const FrequencyTrack& track, double seconds) {
     return std::min(track.frequency.size(), size_t(std::max(0.0, (seconds - track.firstTime) * track.rate)));
 }
@@ -49,35 +59,43 @@ double trackEnd(const FrequencyTrack& track) { return track.firstTime + double(t
 
 ReceptionStream::ReceptionStream(unsigned rate, const ReceiverOptions& options, PictureSink sink,
                                  ReceptionMonitor* monitor)
-    : rate_(rate),
+    : front_(rate, frontBandTop(options.model)),
+      heldRate_(unsigned(front_.outputRate())),
+      heldOrigin_(front_.firstTime()),
       options_(options),
       sink_(std::move(sink)),
       monitor_(monitor),
-      demodulator_(demodulatorFor(options.model, rate)),
-      audioTones_(rate) {
+      demodulator_(demodulatorFor(options.model, heldRate_)),
+      audioTones_(heldRate_) {
     track_.rate = demodulator_.workingRate();
-    track_.firstTime = trackStart_ = from_ = demodulator_.firstTime();
+    track_.firstTime = trackStart_ = from_ = heldOrigin_ + demodulator_.firstTime();
     // Each second held costs its samples and the track's frequency and amplitude.
-    const double bytesPerSecond = double(sizeof(HeldSample)) * rate + 2 * double(sizeof(float)) * track_.rate;
+    const double bytesPerSecond = double(sizeof(HeldSample)) * heldRate_ + 2 * double(sizeof(float)) * track_.rate;
     const double seconds = std::max(kShortestWindow, kWindowBudget / bytesPerSecond);
-    window_ = nextLook_ = size_t(seconds * rate);
+    window_ = nextLook_ = size_t(seconds * heldRate_);
     // What is held stays within a window and a quarter (a look may wait a
     // little for what follows a tone): its room is taken once.
     const size_t room = window_ + window_ / 4;
-    const auto entries = size_t(double(room) * track_.rate / rate) + 1;
+    const auto entries = size_t(double(room) * track_.rate / heldRate_) + 1;
     audio_.reserve(room);
     track_.frequency.reserve(entries);
     track_.amplitude.reserve(entries);
 }
 
+size_t ReceptionStream::heldAt(double seconds) const {
+    const auto sample = size_t(std::max(0.0, (seconds - heldOrigin_) * heldRate_));
+    return std::clamp(sample, audioStart_, audioStart_ + audio_.size());
+}
+
 void ReceptionStream::push(std::span<const float> audio) {
-    std::transform(audio.begin(), audio.end(), std::back_inserter(audio_), heldSample);
-    audioTones_.push(audio);
-    demodulator_.push(audio, track_);
+    const std::span<const float> working = front_.push(audio);
+    std::transform(working.begin(), working.end(), std::back_inserter(audio_), heldSample);
+    audioTones_.push(working);
+    demodulator_.push(working, track_);
     // The demodulator dates its track from the start of the stream; entries
     // were dropped from its front since.
     track_.firstTime = trackStart_ + double(trackDropped_) / track_.rate;
-    if (reader_) reader_->push(audio);
+    if (reader_) reader_->push(working);
     if (audio_.size() < nextLook_) return;
     if (reader_) lookForEnd(false);
     else look(false);
@@ -96,6 +114,11 @@ Reception ReceptionStream::finish() {
 
 std::vector<AptTone> ReceptionStream::tonesFrom(const FrequencyTrack& track, double from) const {
     std::vector<AptTone> audioTones = audioTones_.tones();
+    // The detector dates them from the first working sample.
+    for (AptTone& tone : audioTones) {
+        tone.start += heldOrigin_;
+        tone.end += heldOrigin_;
+    }
     std::erase_if(audioTones, [&](const AptTone& tone) { return tone.end < from; });
     return withAudioTones(track, audioTones);
 }
@@ -113,7 +136,7 @@ void ReceptionStream::lookForEnd(bool ending) {
         if (end.stop) next = end.stop->end;
         // The look waits until what follows the tone is there to see.
         if (!ending && next + kSettle > trackEnd(track_)) {
-            nextLook_ = audio_.size() + size_t(kSettle * rate_);
+            nextLook_ = audio_.size() + size_t(kSettle * heldRate_);
             return;
         }
     } else if (!ending) {
@@ -140,7 +163,7 @@ void ReceptionStream::lookForEnd(bool ending) {
 void ReceptionStream::look(bool ending) {
     lastLook_ = heldEnd();
     const double end = trackEnd(track_);
-    const std::vector<AptTone> tones = tonesFrom(track_, double(audioStart_) / rate_);
+    const std::vector<AptTone> tones = tonesFrom(track_, timeOfHeld(audioStart_));
     while (from_ < end) {
         HeldStages stages;
         // The searches begin inside the track held.
@@ -162,15 +185,14 @@ void ReceptionStream::look(bool ending) {
             // have seen already (once what follows that is there to see).
             const bool endSeen = reception.report.stop || reception.report.cutByNextStart;
             lastLook_ = std::min(lastLook_, reception.report.pictureEnd + kToneOverlap - 1);
-            reader_.emplace(std::move(reception), audio_, audioStart_, rate_, tones, options_, monitor_);
+            reader_.emplace(std::move(reception), audio_, timeOfHeld(audioStart_), heldRate_, tones, options_, monitor_);
             dropBefore(lastLook_ - kToneOverlap - kMatchedLead);
-            nextLook_ = audio_.size() + (endSeen ? size_t(kSettle * rate_) : window_ / 2);
+            nextLook_ = audio_.size() + (endSeen ? size_t(kSettle * heldRate_) : window_ / 2);
             return;
         }
-        const size_t tail = std::clamp(size_t((reception.report.pictureEnd + kMatchedTail) * rate_), audioStart_,
-                                       audioStart_ + audio_.size());
-        PictureReader reader(std::move(reception), std::span(audio_).first(tail - audioStart_), audioStart_, rate_,
-                             tones, options_, monitor_);
+        const size_t tail = heldAt(reception.report.pictureEnd + kMatchedTail);
+        PictureReader reader(std::move(reception), std::span(audio_).first(tail - audioStart_), timeOfHeld(audioStart_),
+                             heldRate_, tones, options_, monitor_);
         sink_(reader.finish());
         ++received_;
         if (next <= from_ || next >= end - 1) {
@@ -184,7 +206,7 @@ void ReceptionStream::look(bool ending) {
 }
 
 void ReceptionStream::dropBefore(double seconds) {
-    const size_t sample = std::clamp(size_t(std::max(0.0, seconds) * rate_), audioStart_, audioStart_ + audio_.size());
+    const size_t sample = heldAt(seconds);
     audio_.erase(audio_.begin(), audio_.begin() + std::ptrdiff_t(sample - audioStart_));
     audioStart_ = sample;
     const size_t entries = indexAt(track_, seconds);
@@ -192,7 +214,7 @@ void ReceptionStream::dropBefore(double seconds) {
     track_.amplitude.erase(track_.amplitude.begin(), track_.amplitude.begin() + std::ptrdiff_t(entries));
     trackDropped_ += entries;
     track_.firstTime = trackStart_ + double(trackDropped_) / track_.rate;
-    audioTones_.forgetBefore(double(audioStart_) / rate_);
+    audioTones_.forgetBefore(double(audioStart_) / heldRate_);  // in the detector's own time
 }
 
 std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsigned rate,

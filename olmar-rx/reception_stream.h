@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "audio_decimator.h"
 #include "audio_tone_detector.h"
 #include "fm_demodulator.h"
 #include "picture_reader.h"
@@ -47,8 +48,8 @@ public:
     // window: a live receiver that has seen a tone wants the picture soon.
     void lookSoon() { nextLook_ = audio_.size(); }
 
-    // Samples of audio held now.
-    size_t held() const { return audio_.size(); }
+    // Seconds of audio held now.
+    double heldSeconds() const { return double(audio_.size()) / heldRate_; }
 
 private:
     // Finds and receives the transmissions of what is held; ending: the
@@ -62,16 +63,23 @@ private:
     std::vector<AptTone> tonesFrom(const FrequencyTrack& track, double from) const;
     // Drops the audio and the track before the seconds given.
     void dropBefore(double seconds);
-    double heldEnd() const { return double(audioStart_ + audio_.size()) / rate_; }
+    // Seconds of the recording at which held sample n stands, and back.
+    double timeOfHeld(size_t n) const { return heldOrigin_ + double(n) / heldRate_; }
+    size_t heldAt(double seconds) const;
+    double heldEnd() const { return timeOfHeld(audioStart_ + audio_.size()); }
 
-    unsigned rate_;
+    // The audio is brought to the working rate once, and held, searched and
+    // received at that rate.
+    AudioDecimator front_;
+    unsigned heldRate_;
+    double heldOrigin_;          // seconds at which the first working sample stands
     ReceiverOptions options_;
     PictureSink sink_;
     ReceptionMonitor* monitor_;
-    size_t window_;              // samples held before a look
+    size_t window_;              // working samples held before a look
     FmDemodulator demodulator_;  // the first look's
     AudioToneDetector audioTones_;  // the audio APT tones, found as the audio comes
-    std::vector<HeldSample> audio_;  // the recording from sample audioStart_ on
+    std::vector<HeldSample> audio_;  // the recording at the working rate from sample audioStart_ on
     size_t audioStart_ = 0;
     FrequencyTrack track_;       // the first look's track of the audio held
     size_t trackDropped_ = 0;    // entries dropped from its front

@@ -30,13 +30,11 @@ Streamed stream(const Audio& audio) {
     Streamed out;
     ReceptionStream stream(audio.rate, {}, [&](Reception&& reception) { out.received.push_back(std::move(reception)); });
     const std::span<const float> samples(audio.samples);
-    size_t mostHeld = 0;
     for (size_t at = 0; at < samples.size(); at += 4096) {
         stream.push(samples.subspan(at, std::min<size_t>(4096, samples.size() - at)));
-        mostHeld = std::max(mostHeld, stream.held());
+        out.mostHeldSeconds = std::max(out.mostHeldSeconds, stream.heldSeconds());
     }
     out.last = stream.finish();
-    out.mostHeldSeconds = double(mostHeld) / audio.rate;
     std::printf("held at most %.0f s of a %.0f s recording\n", out.mostHeldSeconds,
                 double(samples.size()) / audio.rate);
     return out;
