@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <tuple>
 
 #include "track_tools.h"
 
@@ -10,6 +11,9 @@ namespace {
 
 // Below this the two halves are not black and white but one level.
 constexpr double kMinimumSwing = 150;
+// A block's two levels are taken from this many of its entries: a tone's
+// rate is at most 700 Hz, so each half-cycle gives several.
+constexpr size_t kBlockLevelSamples = 512;
 
 ToneBlock measureBlock(std::span<const float> frequency, std::span<const float> amplitude, size_t offset,
                        const FrequencyTrack& track, float present, const AptSearch& search) {
@@ -20,8 +24,7 @@ ToneBlock measureBlock(std::span<const float> frequency, std::span<const float> 
         block.kind = BlockKind::faded;
         return block;
     }
-    block.low = percentileOf(frequency, 0.1);
-    block.high = percentileOf(frequency, 0.9);
+    std::tie(block.low, block.high) = percentilesOf(frequency, 0.1, 0.9, kBlockLevelSamples);
     const float swing = block.high - block.low;
     if (swing < kMinimumSwing) return block;
     const std::vector<double> changes =

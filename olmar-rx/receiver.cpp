@@ -133,7 +133,7 @@ std::pair<double, double> carrierLevels(const FrequencyTrack& track, double from
         for (size_t j = first; j < last; ++j) sum += track.frequency[j];
         picked.push_back(float(sum / double(last - first)));
     }
-    return {percentileOf(picked, 0.03), percentileOf(picked, 0.97)};
+    return percentilesOf(picked, 0.03, 0.97);
 }
 
 PhasingSearch phasingSearchFor(const ReceiverOptions& options) {

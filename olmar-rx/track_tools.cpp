@@ -3,15 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
-float percentileOf(std::span<const float> values, double p) {
-    if (values.empty()) return 0;
-    const size_t step = std::max<size_t>(1, values.size() / kLevelSamples);
+namespace {
+
+// At most `samples` of the values, evenly spread.
+std::vector<float> levelSamples(std::span<const float> values, size_t samples) {
+    const size_t step = std::max<size_t>(1, values.size() / samples);
     std::vector<float> picked;
     picked.reserve(values.size() / step + 1);
     for (size_t i = 0; i < values.size(); i += step) picked.push_back(values[i]);
-    const size_t index = std::min(picked.size() - 1, size_t(p * double(picked.size() - 1) + 0.5));
+    return picked;
+}
+
+size_t rankOf(size_t count, double p) { return std::min(count - 1, size_t(p * double(count - 1) + 0.5)); }
+
+}  // namespace
+
+float percentileOf(std::span<const float> values, double p) {
+    if (values.empty()) return 0;
+    std::vector<float> picked = levelSamples(values, kLevelSamples);
+    const size_t index = rankOf(picked.size(), p);
     std::nth_element(picked.begin(), picked.begin() + std::ptrdiff_t(index), picked.end());
     return picked[index];
+}
+
+std::pair<float, float> percentilesOf(std::span<const float> values, double low, double high, size_t samples) {
+    if (values.empty()) return {0, 0};
+    std::vector<float> picked = levelSamples(values, samples);
+    const size_t first = rankOf(picked.size(), low), second = rankOf(picked.size(), high);
+    std::nth_element(picked.begin(), picked.begin() + std::ptrdiff_t(first), picked.end());
+    // What lies above the first is all that the second can be among.
+    if (second > first)
+        std::nth_element(picked.begin() + std::ptrdiff_t(first) + 1, picked.begin() + std::ptrdiff_t(second), picked.end());
+    return {picked[first], picked[second]};
 }
 
 std::vector<float> movingAverage(std::span<const float> values, size_t width) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "fm_demodulator.h"
@@ -16,6 +17,10 @@ constexpr size_t kLevelSamples = 4096;
 // The p-th fraction (0..1) of values, taken from at most kLevelSamples
 // evenly spread entries: a level, not an exact order statistic.
 float percentileOf(std::span<const float> values, double p);
+// Two of them at once (low <= high), from one selection of at most
+// `samples` entries.
+std::pair<float, float> percentilesOf(std::span<const float> values, double low, double high,
+                                      size_t samples = kLevelSamples);
 
 // Average over `width` entries centred on each entry (edges use what exists).
 std::vector<float> movingAverage(std::span<const float> values, size_t width);
