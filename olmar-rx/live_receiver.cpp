@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kLookEvery = 2.0;     // seconds of audio between two looks
 constexpr double kLookBack = 14.0;     // seconds of the stream one look sees
-constexpr double kKeepBefore = 3.0;    // seconds kept before a start tone
 constexpr double kCarrierGone = 30.0;  // seconds without carrier end a transmission
 // Seconds between two readings of the lines for a watcher during a picture:
 // a line is shown well within a second of its arrival.

@@ -34,7 +34,7 @@ double alternating(double t, double rate) { return std::fmod(t * rate, 1.0) < 0.
 
 TEST(AptDetector, finds_an_alternation_at_its_rate_but_never_one_below_20_hz) {
     for (auto [rate, found] : {std::pair{300.0, true}, std::pair{675.0, true}, std::pair{16.0, false}}) {
-        const FrequencyTrack track = trackOf(12, [rate](double t) { return t >= 3 && t < 8 ? alternating(t, rate) : 1; });
+        const FrequencyTrack track = trackOf(12, [r = rate](double t) { return t >= 3 && t < 8 ? alternating(t, r) : 1; });
         const std::vector<AptTone> tones = findAptTones(track);
         ASSERT_EQ(tones.size(), found ? 1u : 0u) << rate;
         if (!found) continue;

@@ -85,8 +85,8 @@ TEST(ReceiverTorva, the_default_width_keeps_the_line_start_in_place) {
         ASSERT_EQ(reception.picture.width, width) << render.aptStart;
         EXPECT_EQ(reception.report.kind, PhasingKind::ours) << render.aptStart;
         EXPECT_EQ(reception.picture.lines, kLines) << render.aptStart;
-        const ReceivedPicture widened = makePicture(width, kLines, [&](int x, int y) {
-            return sent.source.levels[size_t(y) * kWidth + size_t(x * kWidth / width)];
+        const ReceivedPicture widened = makePicture(width, kLines, [&, wide = width](int x, int y) {
+            return sent.source.levels[size_t(y) * kWidth + size_t(x * kWidth / wide)];
         });
         const Comparison match = compare(reception.picture, widened);
         EXPECT_LE(std::abs(match.shiftX), 1) << render.aptStart;
