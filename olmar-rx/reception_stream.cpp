@@ -15,8 +15,10 @@ namespace {
 constexpr double kOverlap = 60;
 // A transmission whose end lies this close to the end of what is held
 // (seconds) may not be over: its stop tone may go on, the black after it
-// is still to come.
-constexpr double kSettle = 10;
+// (looked for up to 1.8 s after the tone) is still to come. Beyond it the
+// picture is handed on at once: a live receiver shows it seconds after
+// the stop tone.
+constexpr double kSettle = 2.5;
 // The cheap look for tones reaches back this far before the last look
 // (seconds): a tone that straddles it is found whole.
 constexpr double kToneOverlap = 10;
@@ -140,17 +142,21 @@ void ReceptionStream::lookForEnd(bool ending) {
             return;
         }
     } else if (!ending) {
-        const float present = presenceLevel(track_);
         const size_t first = indexAt(track_, lastLook_);
-        const auto carrier = size_t(std::count_if(track_.amplitude.begin() + std::ptrdiff_t(first),
-                                                  track_.amplitude.end(), [&](float a) { return a >= present; }));
+        const auto present = [&](float a) { return a >= carrierLevel_; };
+        const auto carrier =
+            size_t(std::count_if(track_.amplitude.begin() + std::ptrdiff_t(first), track_.amplitude.end(), present));
+        const auto last = std::find_if(track_.amplitude.rbegin(), track_.amplitude.rend(), present);
+        if (last != track_.amplitude.rend())
+            carrierSeen_ = track_.firstTime + double(track_.amplitude.rend() - last) / track_.rate;
         if (carrier * kCarrierRarity >= track_.amplitude.size() - first) {
             // Still on the air: the next look comes half a window on.
             lastLook_ = heldEnd();
             nextLook_ = audio_.size() + window_ / 2;
             return;
         }
-        // The carrier is gone: the picture ends with what was held.
+        // The carrier is gone: the picture ends where it was last there.
+        end.pictureEnd = next = std::min(end.pictureEnd, carrierSeen_);
         ending = true;
     }
     sink_(reader_->finish(end));
@@ -185,6 +191,10 @@ void ReceptionStream::look(bool ending) {
             // have seen already (once what follows that is there to see).
             const bool endSeen = reception.report.stop || reception.report.cutByNextStart;
             lastLook_ = std::min(lastLook_, reception.report.pictureEnd + kToneOverlap - 1);
+            // The carrier's level as the transmission shows it: what is held
+            // later may be silence or noise alone.
+            carrierLevel_ = presenceLevel(track_);
+            carrierSeen_ = heldEnd();
             reader_.emplace(std::move(reception), audio_, timeOfHeld(audioStart_), heldRate_, tones, options_, monitor_);
             dropBefore(lastLook_ - kToneOverlap - kMatchedLead);
             nextLook_ = audio_.size() + (endSeen ? size_t(kSettle * heldRate_) : window_ / 2);

@@ -87,6 +87,8 @@ private:
     size_t nextLook_;            // samples held at which the next look comes
     double from_ = 0;            // seconds: the next transmission begins at or after
     std::optional<PictureReader> reader_;  // the transmission under way
+    float carrierLevel_ = 0;     // the amplitude at which its carrier counts as there
+    double carrierSeen_ = 0;     // seconds: its carrier was last there then
     double lastLook_ = 0;        // seconds held at the last look
     int received_ = 0;
     Reception failure_;          // why nothing was found, as the looks saw it

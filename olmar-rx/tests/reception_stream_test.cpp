@@ -97,6 +97,9 @@ TEST(ReceptionStream, a_transmission_whose_carrier_ends_without_a_stop_tone_is_r
     ASSERT_EQ(streamed.received.size(), 2u);
     EXPECT_EQ(streamed.received[0].status, ReceptionStatus::cutOff);
     EXPECT_GE(streamed.received[0].picture.lines, 6 * kLines);
+    // It ends within a look of the carrier's end, not with the next start tone.
+    EXPECT_LT(streamed.received[0].picture.lines, 7 * kLines);
+    EXPECT_FALSE(streamed.received[0].report.cutByNextStart);
     // The lines before the cut read as sent.
     const auto firstLines = [](ReceivedPicture picture, int lines) {
         picture.lines = lines;
