@@ -40,14 +40,9 @@ PictureReader::PictureReader(Reception found, std::span<const HeldSample> audio,
         reception_ = again;
     } else if (again.status == ReceptionStatus::cutOff && reception_.status == ReceptionStatus::received) {
         // The matched track may not see the stop tone: the first look's end stands.
-        const int lines = reception_.picture.lines;
-        reception_.report = [&] {
-            ReceptionReport report = again.report;
-            report.stop = first.stop;
-            report.pictureEnd = first.pictureEnd;
-            return report;
-        }();
-        reception_.picture.lines = lines;
+        reception_.report = again.report;
+        reception_.report.stop = first.stop;
+        reception_.report.pictureEnd = first.pictureEnd;
     }
     const ReceptionReport& report = reception_.report;
     lines_ = {report.pictureStart, report.linePeriod, report.black, report.white, reception_.picture.width};
