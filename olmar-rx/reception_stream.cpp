@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "audio_input.h"
 #include "track_tools.h"
 
 namespace {
@@ -29,8 +30,9 @@ constexpr double kFrontBandTop = 4500, kBandAboveWhite = 2200;
 // last look reach the level at which it counts as present.
 constexpr size_t kCarrierRarity = 20;
 
-// Holds the stages of a look until it is known whether the transmission
-// it found is received now or looked at again later.
+// Holds the stages of a look until it is known whether it found a
+// transmission: a look that finds none tells nothing (the same stages would
+// come again window after window of noise).
 class HeldStages final : public ReceptionMonitor {
 public:
     void stage(const std::string& text) override { stages_.push_back(text); }
@@ -233,9 +235,8 @@ std::vector<Reception> receiveTransmissions(std::span<const float> audio, unsign
     ReceptionStream stream(rate, options, [&](Reception&& reception) { found.push_back(std::move(reception)); },
                            monitor);
     // In the pieces a file is read in.
-    constexpr size_t kPiece = 4096;
-    for (size_t at = 0; at < audio.size(); at += kPiece)
-        stream.push(audio.subspan(at, std::min(kPiece, audio.size() - at)));
+    for (size_t at = 0; at < audio.size(); at += kFramesAtOnce)
+        stream.push(audio.subspan(at, std::min(kFramesAtOnce, audio.size() - at)));
     Reception last = stream.finish();
     if (found.empty()) found.push_back(std::move(last));
     return found;
